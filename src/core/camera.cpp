@@ -1,0 +1,4 @@
+// Orbit camera. (Placeholder until the camera is built.)
+#include "core/states.h"
+
+void onWindowSize(int, int) {}

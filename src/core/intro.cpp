@@ -1,0 +1,4 @@
+// Intro frames. (Placeholder until the intro is built.)
+#include "core/states.h"
+
+void introFrame() {}

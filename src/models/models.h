@@ -1,0 +1,34 @@
+// Model and texture loading: FBX files into Sphere records (or the level's
+// collision geometry), headerless RGB files into GL textures.
+#pragma once
+
+#include <string>
+
+#include "models/sphere.h"
+
+// Loader destinations: a caller sets exactly one, calls loadModelFile, and
+// sets it back to null. The loader appends and never clears.
+extern Sphere* loadDestModel;
+extern LevelGeometry* loadDestLevelGeometry;
+
+// Reads an FBX file (game path, backslashes allowed) and appends its polygon
+// vertices to the destination. Never fails towards the caller.
+void loadModelFile(const std::string& path);
+// loadDestModel = record; loadModelFile; loadDestModel = null; buildMeshArrays.
+void loadModel(Sphere* record, const char* path);
+// Builds the draw arrays from the load result (padding short sources with zeros).
+void buildMeshArrays(Sphere* record);
+
+// Texture loaders: a width x height x 3 headerless RGB file into a mipmapped
+// GL texture. The colour loader also builds the tangent space. Loading again
+// into the same record deletes the old texture first. Without a GL context
+// (tests) the file is read and the tangent space built, but nothing uploads.
+void loadColorTexture(Sphere* record, const std::string& path, int width, int height);
+void loadNormalMap(Sphere* record, const std::string& path, int width, int height);
+void loadRawTexture(const std::string& path, int width, int height);
+extern unsigned brickNormalTexture;
+// Tells the texture loaders whether a GL context with its entry points exists.
+void setTextureUploadEnabled(bool enabled);
+
+// Per-triangle tangent space into the record's tangent, binormal and basis-normal arrays.
+void buildTangentSpace(Sphere* record);

@@ -1,0 +1,50 @@
+// The drawable model record and the level's collision geometry record.
+// Both own their arrays by value: copying a record copies its arrays, and
+// rebuilding replaces them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+struct Sphere {
+    unsigned colorTexture = 0;   // GL texture name of the colour map; 0 = none
+    unsigned normalTexture = 0;  // GL texture name of the normal map; 0 = none
+    bool rotating = false;       // scenery drawing turns it by rotationSpeed * clock
+    glm::vec3 rotationAxis{0.0f};
+    bool translated = false;     // scenery drawing moves it to position
+    glm::vec3 position{0.0f};
+    float rotationSpeed = 0.0f;  // degrees per second
+
+    // Load result: one entry per polygon vertex, in load order.
+    std::vector<double> uvs;        // u, v
+    std::vector<double> normals;    // x, y, z
+    std::vector<double> positions;  // x, y, z
+    // Tangent-space scratch, empty outside buildTangentSpace.
+    std::vector<glm::vec3> tangents;
+    std::vector<glm::vec3> binormals;
+    std::vector<glm::vec3> basisNormals;
+
+    // Draw arrays, vertexCount entries each once built (short sources are
+    // padded with zeros so drawing never reads past them).
+    std::vector<float> texCoordArray;     // 2 per vertex ("TexCoord0")
+    std::vector<float> normalArray;       // 3 per vertex ("normal")
+    std::vector<float> vertexArray;       // 4 per vertex, w = 1 ("vertex")
+    std::vector<float> tangentArray;      // 3 per vertex ("tangent"); empty until a colour texture loads
+    std::vector<float> binormalArray;     // 3 per vertex ("binormal")
+    std::vector<float> basisNormalArray;  // 3 per vertex ("vnormal")
+    std::vector<std::uint32_t> indexArray;  // entry i holds i
+    int vertexCount = 0;
+
+    // Bumped whenever any draw array is rebuilt, so the renderer knows when
+    // its GPU copy is stale.
+    unsigned revision = 0;
+};
+
+struct LevelGeometry {
+    std::vector<double> coords;        // x, y, z per polygon vertex, only while loading
+    std::vector<float> vertices;       // 3 * vertexCount
+    std::vector<std::int32_t> indices; // 0 .. vertexCount - 1
+    int vertexCount = 0;
+};

@@ -1,0 +1,54 @@
+// The renderer: window and context start-up, shader programs, render
+// targets, light matrices, the mesh-draw routine and actor drawing.
+#pragma once
+
+#include <cstdint>
+
+struct Sphere;
+class NxActor;
+class NxShape;
+
+enum RenderPass : int {
+    PassShadow = 0,      // depth from a light into a shadow target
+    PassLit = 1,         // the lit image
+    PassRay = 2,         // flat colour, light-shaft source
+    PassRayOverlay = 3,  // light-shaft overlay
+    PassPicture = 4,     // textured picture tinted by drawColor
+};
+
+// ---- Start-up and shutdown (window, context, GLEW, programs, start matrices).
+void initGraphics();
+void shutdownGraphics();
+// Prints the pending GL error, if any (GL_INVALID_VALUE is consumed silently).
+void reportGlError();
+// Compiles the ten shaders and links the five programs (called by initGraphics).
+void buildShaderPrograms();
+
+// ---- GL names kept for the whole run.
+extern unsigned simpleProgram, menuProgram, shadowProgram, rayProgram, rayRenderProgram;
+extern unsigned shadowTexture, shadowFbo, cubeShadowTexture, cubeShadowFbo, rayTexture, rayFbo;
+extern unsigned glowShadowTexture[6];
+extern unsigned glowShadowFbo[6];
+
+// ---- Render targets.
+void loadFramebufferEntryPoints();
+void createCubeShadowTarget();
+void createShadowTarget();
+void createGlowShadowTarget(int face);
+void createRayTarget();
+// Binds a framebuffer (0: the window).
+void bindFramebuffer(unsigned framebuffer);
+
+// ---- Light matrices (see globals.h for the spaces).
+void setLightView(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ);
+void updateShadowMatrix();
+void updateGlowShadowMatrix(unsigned face);
+
+// ---- Drawing. modelMatrix must be set by the caller and is left as it is.
+void drawMesh(unsigned colorTexture, unsigned normalTexture, const float* vertices, const float* normals,
+              const float* texCoords, const float* tangents, const float* binormals, const float* basisNormals,
+              const std::uint32_t* indices, int indexCount, int pass);
+// The same with every field of one record (lets the renderer keep its GPU copy).
+void drawMesh(const Sphere& model, int pass);
+// Draws every actor of physicsScene in one pass.
+void drawAllActors(int pass);
