@@ -59,3 +59,7 @@ public:
     // Lets the game core free a replaced level object and its models.
     virtual ~DefaultMap() = default;
 };
+
+// A new level object for level 1, 2 or 3 (its constructor loads its models);
+// null for any other number or a level not in this build.
+DefaultMap* makeLevelMap(int level);

@@ -19,7 +19,7 @@ void setSourceGain(unsigned source, float gain);
 void setSourcePosition(unsigned source, float x, float y, float z);
 
 // The game's own sound steps.
-void startUpMusic();         // start-up: the five music sources, level gains, intro music looping
+void startUpMusic();         // start-up: the five music sources and the level musics' gain 0.3 (no play)
 void pauseMenuSounds();      // level start: machine and transformer sounds, menu and intro music paused
 void startLevelMusic(int level);
 void pauseLevelMusic();      // the three level musics paused
