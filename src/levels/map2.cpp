@@ -1,0 +1,377 @@
+// Level 2. The constructor loads the models once; init builds the triggers
+// and the seven moving parts in every new scene and puts the machinery back
+// to its start. The trigger report and getButtonModel move the machinery;
+// every move also moves the model that stands in for the (hidden) actor.
+#include "levels/map2.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "levels/actor_factories.h"
+#include "models/models.h"
+#include "platform/window/window.h"
+
+std::vector<Sphere*> map2Models;
+int map2Status = StatusPlaying;
+NxActor *platformA = nullptr, *platformB = nullptr, *platformC = nullptr, *liftPlatform = nullptr,
+        *movingWall = nullptr, *roller = nullptr, *sinkingBridge = nullptr;
+NxActor* bridgeTrigger = nullptr;
+bool platformsEnabled = false;
+bool platformDirection = true;
+bool wallEnabled = true;
+bool wallDirection = false;
+bool bridgeTimerArmed = true;
+int bridgeTimerStart = 0;
+float rollerAngle = 0.0f;
+Map2TriggerCallback map2TriggerCallback;
+
+namespace {
+
+const char* const levelSource = "Map2";
+
+const glm::vec3 lightPositionStart(-159.0f, 164.0f, -100.0f);
+const glm::vec3 lightTargetStart(28.0f, 0.0f, -134.6f);
+const glm::vec3 buttonTriggerSize(1.5f, 0.2f, 1.5f);
+
+// Model-list entries that follow moving parts.
+constexpr std::size_t bridgeEntry = 0;
+constexpr std::size_t rollerPictureEntry = 4;
+constexpr std::size_t platformAEntry = 5;
+constexpr std::size_t platformBEntry = 6;
+constexpr std::size_t platformCEntry = 7;
+constexpr std::size_t liftEntry = 9;
+constexpr std::size_t wallEntry = 10;
+
+// Limits and steps of the machinery (world units; heights are y).
+constexpr double platformStep = 0.01;
+constexpr double platformTop = -3.173;
+constexpr double platformBottom = -9.173;
+constexpr double liftStep = 0.01;
+constexpr double liftTop = -1.8;
+constexpr double wallStep = 0.0008;
+constexpr double wallFarZ = -97.831;   // reverses towards +z past this
+constexpr double wallNearZ = -89.831;  // reverses towards -z past this
+constexpr double bridgeStep = 0.00008;
+constexpr double bridgeBottom = -7.0;
+constexpr double bridgeDelaySeconds = 6.0;
+constexpr float rollerStep = 0.00008f;  // radians per call
+constexpr float rollerTilt = 1.57f;     // lays the capsule's y axis along world z
+constexpr unsigned contactFlags = NxContactStartTouch | NxContactEndTouch | NxContactTouch;
+
+struct SceneryEntry {
+    const char* model;
+    const char* colorTexture;
+    const char* normalMap;
+    int textureSize;  // texels, square
+    bool translated;
+    glm::vec3 position;  // world translation (start position of the part it stands for)
+};
+const char* const partColour = "Common\\middleMap\\schiny-boden-c.raw";
+const char* const partNormal = "Common\\middleMap\\schiny-boden-n.raw";
+const SceneryEntry sceneryTable[] = {
+    {"Common\\middleMap\\platte.fbx", "Common\\middleMap\\platte-c.raw", "Common\\middleMap\\platte-n.raw", 512, true,
+     glm::vec3(0.0f)},
+    {"Common\\middleMap\\rander.fbx", "Common\\middleMap\\rander-c.raw", "Common\\middleMap\\rander-n.raw", 512, false,
+     glm::vec3(0.0f)},
+    {"Common\\middleMap\\schiny-boden-textur.fbx", partColour, partNormal, 512, false, glm::vec3(0.0f)},
+    {"Common\\middleMap\\schinyraum.fbx", "Common\\middleMap\\schinyraum-c.raw", "Common\\middleMap\\schinyraum-n.raw",
+     1024, false, glm::vec3(0.0f)},
+    {"Common\\middleMap\\valzer.fbx", "Common\\middleMap\\valzer.raw", "Common\\middleMap\\valzer-n.raw", 512, true,
+     glm::vec3(0.0f, -9.708f, 0.0f)},
+    {"Common\\middleMap\\bwTeil1.fbx", partColour, partNormal, 512, true, glm::vec3(29.519f, -9.173f, -57.08f)},
+    {"Common\\middleMap\\bwTeil1.fbx", partColour, partNormal, 512, true, glm::vec3(1.521f, -3.152f, -57.08f)},
+    {"Common\\middleMap\\bwTeil3.fbx", partColour, partNormal, 512, true, glm::vec3(-18.096f, -9.152f, -65.625f)},
+    {"Common\\middleMap\\ausenwand.fbx", "Common\\middleMap\\ausenwand-c.raw", "Common\\middleMap\\ausenwand-n.raw",
+     512, false, glm::vec3(0.0f)},
+    {"Common\\middleMap\\bwTeil5.fbx", partColour, partNormal, 512, true, glm::vec3(0.0f, -7.64f, -7.38f)},
+    {"Common\\middleMap\\bwTeil6.fbx", partColour, partNormal, 512, true, glm::vec3(10.24f, 0.0f, -93.831f)},
+};
+constexpr std::size_t sceneryCount = sizeof(sceneryTable) / sizeof(sceneryTable[0]);
+// Textures are loaded in this entry order (the outer wall last).
+const std::size_t textureOrder[sceneryCount] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8};
+
+struct TriggerEntry {
+    glm::vec3 position;  // given to createTrigger; the box sits 2 higher
+    glm::vec3 size;      // half-extents
+    const char* const* name;
+};
+const TriggerEntry triggerTable[] = {
+    {{48.0f, -1.8f, -49.0f}, buttonTriggerSize, &triggerActorName},           // platform pair
+    {{48.0f, -1.8f, -43.0f}, buttonTriggerSize, &triggerActor2Name},          // see-saw
+    {{72.643f, -1.8f, -6.748f}, buttonTriggerSize, &triggerActor3Name},       // platform switch
+    {{-56.624f, -1.8f, -20.566f}, buttonTriggerSize, &triggerActor4Name},     // lift
+    {{37.9f, -1.8f, -94.0f}, buttonTriggerSize, &triggerActor5Name},          // wall stop
+    {{38.0f, -2.5f, -122.0f}, {4.45f, 0.5f, 14.0f}, &triggerActor6Name},      // bridge
+    {{0.0f, 8.0f, -288.854f}, {10.0f, 10.0f, 10.0f}, &triggerActor7Name},     // goal
+    {{0.0f, -150.0f, 0.0f}, {fallPlaneHalfWidth, 1.0f, fallPlaneHalfWidth}, &triggerActor8Name},  // fall plane
+};
+constexpr std::size_t bridgeTriggerIndex = 5;
+
+Sphere* newLoadedModel(const char* path) {
+    Sphere* record = new Sphere();
+    loadModel(record, path);
+    return record;
+}
+
+glm::vec3 toGlm(const NxVec3& v) { return glm::vec3(v.x, v.y, v.z); }
+
+// Moves the model of a list entry, if the list has it.
+void placeEntry(std::size_t entry, glm::vec3 position) {
+    if (entry < map2Models.size()) map2Models[entry]->position = position;
+}
+
+// Moves an actor by dy in y (single-precision result) and returns its
+// position from before the move.
+glm::vec3 shiftY(NxActor* actor, double dy) {
+    const NxVec3 before = actor->getGlobalPosition();
+    actor->setGlobalPosition(NxVec3(before.x, static_cast<float>(before.y + dy), before.z));
+    return toGlm(before);
+}
+
+// The platform pair rises (or sinks) one step; platform C's model follows C.
+void platformPairStep() {
+    if (!platformA || !platformB) return;
+    const float aY = platformA->getGlobalPosition().y;
+    if (platformDirection) {
+        if (aY < platformTop) {
+            placeEntry(platformAEntry, shiftY(platformA, platformStep));
+            placeEntry(platformBEntry, shiftY(platformB, platformStep));
+        } else {
+            platformDirection = false;
+        }
+    } else {
+        if (aY > platformBottom) {
+            placeEntry(platformAEntry, shiftY(platformA, -platformStep));
+            placeEntry(platformBEntry, shiftY(platformB, -platformStep));
+        } else {
+            platformDirection = true;
+        }
+    }
+    if (platformC) placeEntry(platformCEntry, toGlm(platformC->getGlobalPosition()));
+}
+
+// The see-saw: B sinks while C rises (or back); platform A's model follows A.
+void seeSawStep() {
+    if (!platformB || !platformC) return;
+    const float bY = platformB->getGlobalPosition().y;
+    if (platformDirection) {
+        if (bY > platformBottom) {
+            placeEntry(platformBEntry, shiftY(platformB, -platformStep));
+            placeEntry(platformCEntry, shiftY(platformC, platformStep));
+        } else {
+            platformDirection = false;
+        }
+    } else {
+        if (bY < platformTop) {
+            placeEntry(platformBEntry, shiftY(platformB, platformStep));
+            placeEntry(platformCEntry, shiftY(platformC, -platformStep));
+        } else {
+            platformDirection = true;
+        }
+    }
+    if (platformA) placeEntry(platformAEntry, toGlm(platformA->getGlobalPosition()));
+}
+
+void liftStepUp() {
+    if (!liftPlatform) return;
+    if (liftPlatform->getGlobalPosition().y < liftTop) placeEntry(liftEntry, shiftY(liftPlatform, liftStep));
+}
+
+// Rz(angle) * Rx(rollerTilt), row by row, in single precision.
+NxMat33 rollerOrientation(float angle) {
+    const float cz = std::cos(angle), sz = std::sin(angle);
+    const float cx = std::cos(rollerTilt), sx = std::sin(rollerTilt);
+    const float rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
+    const float rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
+    NxMat33 result;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            float sum = 0;
+            for (int k = 0; k < 3; ++k) sum += rz[row][k] * rx[k][column];
+            result.m[row][column] = sum;
+        }
+    return result;
+}
+
+}  // namespace
+
+void advanceMap2Movers(double clockSeconds) {
+    // Roller: turned by the angle from before this step.
+    const NxMat33 orientation = rollerOrientation(rollerAngle);
+    rollerAngle += rollerStep;
+    if (roller) roller->moveGlobalOrientation(orientation);
+
+    // Wall: the call that reverses still steps in the old direction.
+    if (wallEnabled && movingWall) {
+        const NxVec3 p = movingWall->getGlobalPosition();
+        double step;
+        if (wallDirection) {
+            if (p.z > wallNearZ) wallDirection = false;
+            step = wallStep;
+        } else {
+            if (p.z < wallFarZ) wallDirection = true;
+            step = -wallStep;
+        }
+        movingWall->setGlobalPosition(NxVec3(p.x, p.y, static_cast<float>(p.z + step)));
+        placeEntry(wallEntry, toGlm(p));
+    }
+
+    // Bridge: sinks with its trigger once the timer has run for 6 seconds.
+    if (!bridgeTimerArmed && sinkingBridge) {
+        const NxVec3 q = sinkingBridge->getGlobalPosition();
+        if (q.y > bridgeBottom && clockSeconds - bridgeTimerStart > bridgeDelaySeconds) {
+            sinkingBridge->setGlobalPosition(NxVec3(q.x, static_cast<float>(q.y - bridgeStep), q.z));
+            placeEntry(bridgeEntry, glm::vec3(0.0f, q.y + 0.5f, 0.0f));
+            if (bridgeTrigger) shiftY(bridgeTrigger, -bridgeStep);
+        }
+    }
+}
+
+Map2::Map2()
+    : triggerSize(buttonTriggerSize),
+      levelGeometryFile("Common\\middleMap\\schinyPhisx.fbx"),
+      lightPosition(lightPositionStart),
+      lightTarget(lightTargetStart) {
+    bridgeTimerStart = 0;
+    map2Status = StatusPlaying;
+    wallEnabled = true;
+    platformsEnabled = false;
+    for (const SceneryEntry& entry : sceneryTable) sceneryModels.push_back(newLoadedModel(entry.model));
+    map2Models = sceneryModels;
+    buttonModel = newLoadedModel("Common\\button.fbx");
+}
+
+Map2::~Map2() {
+    if (map2Models == sceneryModels) map2Models.clear();
+    for (Sphere* record : sceneryModels) delete record;
+    delete buttonModel;
+}
+
+const char* Map2::getLevelGeometryFile() { return levelGeometryFile; }
+
+void Map2::init(NxScene* newScene, NxActor* newBall) {
+    rollerAngle = 0.0f;
+    triggerSize = buttonTriggerSize;
+    platformDirection = true;
+    wallDirection = false;
+    bridgeTimerStart = 0;
+    map2Status = StatusPlaying;
+    wallEnabled = true;
+    platformsEnabled = false;
+    scene = newScene;
+    ball = newBall;
+    bridgeTimerArmed = true;
+
+    for (std::size_t entry : textureOrder) {
+        if (entry >= sceneryModels.size()) continue;
+        const SceneryEntry& row = sceneryTable[entry];
+        Sphere* record = sceneryModels[entry];
+        if (!texturesLoaded) {
+            loadColorTexture(record, row.colorTexture, row.textureSize, row.textureSize);
+            loadNormalMap(record, row.normalMap, row.textureSize, row.textureSize);
+        }
+        if (row.translated) {
+            record->translated = true;
+            record->position = row.position;
+        }
+        if (entry == rollerPictureEntry) {
+            record->rotating = true;
+            record->rotationAxis = glm::vec3(0.0f, 0.0f, 1.0f);
+            record->rotationSpeed = 15.0f;
+        }
+    }
+    if (!texturesLoaded) {
+        loadColorTexture(buttonModel, "Common\\button.raw", 128, 128);
+        loadNormalMap(buttonModel, "Common\\glowN.raw", 128, 128);
+        texturesLoaded = true;
+    }
+
+    for (std::size_t i = 0; i < 8; ++i) {
+        triggerSize = triggerTable[i].size;
+        triggerActors[i] = createTrigger(triggerTable[i].position);
+        if (triggerActors[i]) triggerActors[i]->setName(*triggerTable[i].name);
+    }
+    bridgeTrigger = triggerActors[bridgeTriggerIndex];
+
+    platformB = createStaticBox({1.521f, -3.152f, -57.08f}, {14.0045f, 3.041f, 5.426f});
+    platformA = createStaticBox({29.519f, -9.173f, -57.08f}, {14.0045f, 3.041f, 5.426f});
+    platformC = createStaticBox({-18.096f, -9.152f, -65.625f}, {5.431f, 3.041f, 14.0045f});
+    liftPlatform = createStaticBox({0.0f, -7.64f, -7.38f}, {3.309f, 1.6105f, 4.7585f});
+    movingWall = createStaticBox({10.24f, 0.0f, -93.831f}, {13.028f, 4.0f, 0.3495f});
+    roller = createCapsule({0.0f, -9.7f, -172.017f}, 9.0f, 54.756f);
+    sinkingBridge = createStaticBox({38.405f, -0.413f, -122.085f}, {4.45f, 0.25f, 14.0f});
+
+    // The contact handler hears of the ball touching each moving part.
+    if (scene && ball) {
+        NxActor* const parts[] = {platformA, platformB, platformC, roller, sinkingBridge, liftPlatform, movingWall};
+        for (NxActor* part : parts)
+            if (part) scene->setActorPairFlags(*part, *ball, contactFlags);
+    }
+
+    if (scene) scene->setUserTriggerReport(&map2TriggerCallback);
+}
+
+NxActor* Map2::createBox(glm::vec3 position, const char* name) {
+    return levels::createCrateActor(scene, position, name, levelSource);
+}
+
+std::vector<Sphere*> Map2::getModels() { return map2Models; }
+Sphere* Map2::getPropModel() { return propModel; }
+
+Sphere* Map2::getButtonModel() {
+    advanceMap2Movers(glfw2::glfwGetTime());
+    return buttonModel;
+}
+
+Sphere* Map2::getBoxModel() { return boxModel; }
+glm::vec3 Map2::getLightPosition() { return lightPosition; }
+glm::vec3 Map2::getLightTarget() { return lightTarget; }
+
+NxActor* Map2::createTrigger(glm::vec3 position) {
+    return levels::createTriggerActor(scene, position, triggerSize, levelSource);
+}
+
+NxActor* Map2::createRotatedBox(glm::vec3 position) {
+    return levels::createRotatedBoxActor(scene, position, triggerSize, levelSource);
+}
+
+NxActor* Map2::createStaticBox(glm::vec3 position, glm::vec3 halfExtents) {
+    return levels::createStaticBoxActor(scene, position, halfExtents, levelSource);
+}
+
+NxActor* Map2::createCapsule(glm::vec3 position, float radius, float height) {
+    return levels::createCapsuleActor(scene, position, radius, height, /*kinematic=*/true, levelSource);
+}
+
+void Map2::setPoint(int index, float x, float y, float z) {
+    pointIndex = index;
+    point = glm::vec3(x, y, z);
+}
+
+int Map2::getStatus() { return map2Status; }
+
+void Map2TriggerCallback::handleTrigger(NxShape& triggerShape, NxShape& /*otherShape: any ball counts*/,
+                                        unsigned status) {
+    if (!(status & NxTriggerStay)) return;  // entering or leaving alone does nothing
+    const char* name = triggerShape.getActor().getName();
+    if (name == triggerActorName) {
+        if (platformsEnabled) platformPairStep();
+    } else if (name == triggerActor2Name) {
+        if (platformsEnabled) seeSawStep();
+    } else if (name == triggerActor3Name) {
+        platformsEnabled = true;
+    } else if (name == triggerActor4Name) {
+        liftStepUp();
+    } else if (name == triggerActor5Name) {
+        wallEnabled = false;
+    } else if (name == triggerActor6Name) {
+        if (bridgeTimerArmed) {
+            bridgeTimerStart = static_cast<int>(glfw2::glfwGetTime());
+            bridgeTimerArmed = false;
+        }
+    } else if (name == triggerActor7Name) {
+        map2Status = StatusWon;
+    } else if (name == triggerActor8Name) {
+        map2Status = StatusFell;
+    }
+}

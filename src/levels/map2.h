@@ -1,0 +1,83 @@
+// Level 2, the middle level: platforms that rise and sink, a see-saw, a
+// lift, a shuttling wall, a turning roller and a bridge that sinks some
+// seconds after something has reached it.
+// Private to src/levels and its tests; the game sees DefaultMap only.
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "levels/default_map.h"
+#include "platform/physics/nx.h"
+
+class Map2 : public DefaultMap {
+public:
+    // Loads the eleven scenery models and the button model.
+    Map2();
+    // Frees this object's records; empties map2Models if it holds them.
+    ~Map2() override;
+    Map2(const Map2&) = delete;
+    Map2& operator=(const Map2&) = delete;
+
+    const char* getLevelGeometryFile() override;
+    void init(NxScene* scene, NxActor* ball) override;
+    NxActor* createBox(glm::vec3 position, const char* name) override;
+    std::vector<Sphere*> getModels() override;
+    Sphere* getPropModel() override;
+    // Advances the roller, the wall and the bridge by one step, then answers
+    // the button model (the drawing asks ten times per trigger per pass).
+    Sphere* getButtonModel() override;
+    Sphere* getBoxModel() override;
+    glm::vec3 getLightPosition() override;
+    glm::vec3 getLightTarget() override;
+    NxActor* createTrigger(glm::vec3 position) override;
+    NxActor* createRotatedBox(glm::vec3 position) override;
+    NxActor* createStaticBox(glm::vec3 position, glm::vec3 halfExtents) override;
+    NxActor* createCapsule(glm::vec3 position, float radius, float height) override;
+    void setPoint(int index, float x, float y, float z) override;
+    int getStatus() override;
+
+    glm::vec3 point{0.0f};     // written only by setPoint
+    glm::vec3 triggerSize;     // half-extents of the next createTrigger (and rotated box)
+    int pointIndex = 0;        // written only by setPoint
+    NxScene* scene = nullptr;  // the scene of the last init; not owned
+    NxActor* ball = nullptr;   // the ball given to init (the sticky ball)
+    const char* levelGeometryFile;
+    NxActor* triggerActors[8] = {};  // TriggerActor, 2, 3, 4, 5, 6, 7, 8
+    Sphere* propModel = nullptr;
+    Sphere* buttonModel = nullptr;  // owned
+    Sphere* boxModel = nullptr;
+    glm::vec3 lightPosition;  // world space
+    glm::vec3 lightTarget;    // world space
+
+private:
+    std::vector<Sphere*> sceneryModels;  // owned; map2Models holds them while this is the newest level-2 object
+    bool texturesLoaded = false;         // textures outlive physics restarts
+};
+
+// The trigger report of level 2: buttons move the platforms and the lift,
+// switches unlock the platforms, stop the wall and arm the bridge; the goal
+// and the fall plane set the status.
+class Map2TriggerCallback : public NxUserTriggerReport {
+public:
+    void handleTrigger(NxShape& triggerShape, NxShape& otherShape, unsigned status) override;
+};
+
+// Level 2's file-scope state: the trigger handler has no level object.
+extern std::vector<Sphere*> map2Models;  // scenery records; entries 0, 5, 6, 7, 9, 10 follow moving parts
+extern int map2Status;                   // a LevelStatus value
+extern NxActor *platformA, *platformB, *platformC, *liftPlatform, *movingWall, *roller, *sinkingBridge;
+extern NxActor* bridgeTrigger;  // "TriggerActor6", sinks with the bridge
+extern bool platformsEnabled;   // the pair and the see-saw answer their buttons
+extern bool platformDirection;  // true: the pair rises, the see-saw lowers B and raises C
+extern bool wallEnabled;
+extern bool wallDirection;      // true: towards +z
+extern bool bridgeTimerArmed;   // true until the bridge trigger starts the timer
+extern int bridgeTimerStart;    // whole seconds of the clock when the timer started
+extern float rollerAngle;       // radians
+extern Map2TriggerCallback map2TriggerCallback;
+
+// One step of the level's drawn movers (roller, wall, bridge), as each
+// getButtonModel call makes it. clockSeconds is the window clock.
+void advanceMap2Movers(double clockSeconds);

@@ -1,0 +1,186 @@
+// Level 2's machinery on the fake scene: the platform pair, the see-saw, the
+// lift, the wall, the bridge and the roller, against the worked numbers of
+// the level's design, and what init builds.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fake_physics.h"
+#include "levels/default_map.h"
+#include "levels/map2.h"
+#include "models/sphere.h"
+#include "platform/window/window.h"
+
+namespace {
+
+class Level2Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        map = new Map2();
+        map->init(&scene, &ball);
+    }
+    void TearDown() override { delete map; }
+    void stay(const char* namePointer, int times = 1) {
+        trigger.name = namePointer;
+        for (int i = 0; i < times; ++i) map2TriggerCallback.handleTrigger(trigger.shape, other.shape, NxTriggerStay);
+    }
+    static float y(NxActor* actor) { return actor->getGlobalPosition().y; }
+
+    FakeScene scene;
+    FakeActor ball, trigger, other;
+    Map2* map = nullptr;
+};
+
+TEST_F(Level2Test, InitBuildsTriggersAndMovingPartsInOrder) {
+    ASSERT_EQ(scene.recorded.size(), 15u);
+    const char* const names[8] = {triggerActorName,  triggerActor2Name, triggerActor3Name, triggerActor4Name,
+                                  triggerActor5Name, triggerActor6Name, triggerActor7Name, triggerActor8Name};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(scene.actor(i)->name, names[i]) << i;
+    EXPECT_FLOAT_EQ(scene.recorded[5].boxHalfExtents.z, 14.0f);
+    EXPECT_FLOAT_EQ(scene.recorded[6].boxHalfExtents.y, 10.0f);
+    EXPECT_FLOAT_EQ(scene.recorded[7].boxHalfExtents.x, 500.0f);
+    EXPECT_EQ(map->triggerSize, glm::vec3(500.0f, 1.0f, 500.0f));
+    for (int i = 8; i < 15; ++i) EXPECT_EQ(scene.actor(i)->name, hiddenActorName) << i;
+    // The roller is a kinematic capsule.
+    EXPECT_EQ(scene.recorded[13].shapeType, NxShapeCapsule);
+    EXPECT_TRUE(scene.recorded[13].hasBody);
+    EXPECT_EQ(scene.recorded[13].bodyFlags, NxBodyKinematic);
+    EXPECT_FLOAT_EQ(scene.recorded[13].capsuleRadius, 9.0f);
+    EXPECT_FLOAT_EQ(scene.recorded[13].capsuleHeight, 54.756f);
+    EXPECT_EQ(platformB, scene.actor(8));
+    EXPECT_EQ(sinkingBridge, scene.actor(14));
+    EXPECT_EQ(scene.triggerReport, &map2TriggerCallback);
+    EXPECT_EQ(map->getModels().size(), 11u);
+    EXPECT_EQ(map->getBoxModel(), nullptr);
+}
+
+TEST_F(Level2Test, EnterAndLeaveReportsMoveNothing) {
+    stay(triggerActor3Name);
+    trigger.name = triggerActorName;
+    map2TriggerCallback.handleTrigger(trigger.shape, other.shape, NxTriggerEnter);
+    map2TriggerCallback.handleTrigger(trigger.shape, other.shape, NxTriggerLeave);
+    EXPECT_FLOAT_EQ(y(platformA), -9.173f);
+}
+
+TEST_F(Level2Test, PlatformsWaitForTheirSwitchButTheLiftDoesNot) {
+    stay(triggerActorName, 10);
+    stay(triggerActor2Name, 10);
+    EXPECT_FLOAT_EQ(y(platformA), -9.173f);
+    EXPECT_FLOAT_EQ(y(platformB), -3.152f);
+    stay(triggerActor4Name);
+    EXPECT_NEAR(y(liftPlatform), -7.63f, 1e-5);
+}
+
+TEST_F(Level2Test, PlatformPairRisesReversesAndComesBack) {
+    stay(triggerActor3Name);
+    stay(triggerActorName, 600);
+    EXPECT_NEAR(y(platformA), -3.1729f, 2e-4);
+    EXPECT_NEAR(y(platformB), 2.848f, 2e-4);
+    EXPECT_TRUE(platformDirection);
+    stay(triggerActorName);  // the 601st only reverses
+    EXPECT_FALSE(platformDirection);
+    EXPECT_NEAR(y(platformA), -3.1729f, 2e-4);
+    stay(triggerActorName, 600);
+    EXPECT_NEAR(y(platformA), -9.173f, 2e-4);
+    EXPECT_NEAR(y(platformB), -3.152f, 2e-4);
+    // The models lag one step behind their actors; C's model follows C.
+    EXPECT_NEAR(map2Models[5]->position.y, y(platformA) + 0.01f, 2e-4);
+    EXPECT_EQ(map2Models[7]->position, glm::vec3(-18.096f, -9.152f, -65.625f));
+}
+
+TEST_F(Level2Test, SeeSawLowersBRaisesCAndBack) {
+    stay(triggerActor3Name);
+    stay(triggerActor2Name, 603);
+    EXPECT_NEAR(y(platformB), -9.1821f, 2e-4);
+    EXPECT_NEAR(y(platformC), -3.1219f, 2e-4);
+    stay(triggerActor2Name);  // the 604th only reverses
+    EXPECT_FALSE(platformDirection);
+    stay(triggerActor2Name, 601);
+    EXPECT_NEAR(y(platformB), -3.1720f, 2e-4);
+    EXPECT_NEAR(y(platformC), -9.1320f, 2e-4);
+}
+
+TEST_F(Level2Test, LiftRisesToItsTopAndStays) {
+    stay(triggerActor4Name, 584);
+    EXPECT_NEAR(y(liftPlatform), -1.7999f, 2e-4);
+    stay(triggerActor4Name, 20);
+    EXPECT_NEAR(y(liftPlatform), -1.7999f, 2e-4);
+}
+
+TEST_F(Level2Test, WallShuttlesBetweenItsLimits) {
+    // Starts towards -z; the call that finds it past a limit reverses and still
+    // steps the old way.
+    for (int call = 1; call < 4995; ++call) advanceMap2Movers(0.0);
+    EXPECT_FALSE(wallDirection);
+    advanceMap2Movers(0.0);
+    EXPECT_TRUE(wallDirection);
+    EXPECT_NEAR(movingWall->getGlobalPosition().z, -97.8324f, 1e-3);
+    for (int call = 4996; call <= 14985; ++call) advanceMap2Movers(0.0);
+    EXPECT_FALSE(wallDirection);
+    EXPECT_NEAR(movingWall->getGlobalPosition().z, -89.8296f, 1e-3);
+    // The wall stop halts it where it is.
+    stay(triggerActor5Name);
+    const float z = movingWall->getGlobalPosition().z;
+    advanceMap2Movers(0.0);
+    EXPECT_EQ(movingWall->getGlobalPosition().z, z);
+}
+
+TEST_F(Level2Test, BridgeSinksSixSecondsAfterItsTrigger) {
+    advanceMap2Movers(100.0);  // not armed yet: nothing sinks
+    EXPECT_FLOAT_EQ(y(sinkingBridge), -0.413f);
+    glfw2::setTimeSourceForTesting([] { return 12.9; });
+    stay(triggerActor6Name);
+    glfw2::setTimeSourceForTesting(nullptr);
+    EXPECT_EQ(bridgeTimerStart, 12);
+    advanceMap2Movers(18.0);  // not more than 6 s yet
+    EXPECT_FLOAT_EQ(y(sinkingBridge), -0.413f);
+    advanceMap2Movers(18.01);
+    EXPECT_LT(y(sinkingBridge), -0.413f);
+    EXPECT_NEAR(map2Models[0]->position.y, 0.087f, 1e-5);
+    int steps = 1;
+    while (y(sinkingBridge) > -7.0f && steps < 200000) {
+        advanceMap2Movers(30.0);
+        ++steps;
+    }
+    EXPECT_NEAR(y(sinkingBridge), -7.00005f, 1e-3);
+    EXPECT_NEAR(steps, 82256, 200);
+    const float rest = y(sinkingBridge);
+    advanceMap2Movers(30.0);
+    EXPECT_EQ(y(sinkingBridge), rest);
+    // Its trigger sank with it.
+    EXPECT_NEAR(bridgeTrigger->getGlobalPosition().y, -2.5f - (-0.413f - rest), 1e-2);
+}
+
+TEST_F(Level2Test, GoalWinsAndFallPlaneFalls) {
+    stay(triggerActor7Name);
+    EXPECT_EQ(map->getStatus(), StatusWon);
+    map->init(&scene, &ball);
+    EXPECT_EQ(map->getStatus(), StatusPlaying);
+    stay(triggerActor8Name);
+    EXPECT_EQ(map->getStatus(), StatusFell);
+}
+
+TEST_F(Level2Test, RollerAngleStopsGrowingAt2048) {
+    rollerAngle = 2047.99f;
+    for (int i = 0; i < 1000; ++i) advanceMap2Movers(0.0);
+    EXPECT_EQ(rollerAngle, 2048.0f);
+}
+
+TEST_F(Level2Test, RestartPutsTheMachineryBack) {
+    stay(triggerActor3Name);
+    stay(triggerActorName, 50);
+    stay(triggerActor5Name);
+    FakeScene fresh;
+    map->init(&fresh, &ball);
+    EXPECT_FALSE(platformsEnabled);
+    EXPECT_TRUE(wallEnabled);
+    EXPECT_FALSE(wallDirection);
+    EXPECT_TRUE(bridgeTimerArmed);
+    EXPECT_EQ(rollerAngle, 0.0f);
+    EXPECT_EQ(map2Models[5]->position, glm::vec3(29.519f, -9.173f, -57.08f));
+    EXPECT_EQ(map2Models[0]->position, glm::vec3(0.0f));
+    EXPECT_TRUE(map2Models[4]->rotating);
+}
+
+}  // namespace
