@@ -1,3 +1,148 @@
+// Level 1 ("Common\\Map01"): the collision mesh and the scenery.
+//
+// Layout (world units, floor tops at y 0, slabs 1 thick):
+//   start pad S       x -13.6..12   z -8..8, rails 1 high on its north, east
+//                     and south edges (open to the spur and the bridge gap)
+//   button spur Rb    x -30..-13.6  z -66..8, button at (-14, -60); a curb
+//                     1 high on its east edge for z -44..-8 keeps balls from
+//                     jumping the bridge slot
+//   bridge slot       x -13.6..-9.1 z -76.4..-8 (void; the bridge actor slides
+//                     in it from z -76.4..-44.4 to about -40.05..-8.05)
+//   G1                x -9.1..80    z -40..-20 (meets the slid-out bridge)
+//   G2                x -3..80      z -90..-40, with the goal hole
+//   goal pit          x 64.5..75.5  z -81.5..-70.5, floor y -14; the hole is
+//                     no wider than the goal trigger's reach, so a ball at
+//                     rest anywhere on the pit floor is inside the trigger
+// Everything else is open down to the fall trigger (y -29.5..-27.5). An
+// inward box some 40 units out (x -70..120, y -45..60, z -130..48) encloses
+// the level so that the camera's obstacle ray always hits something; its
+// floor lies below the fall trigger, so falls still end there.
+#include <vector>
+
 #include "datagen.h"
 
-void generateLevel1() {}
+using datagen::Mesh;
+using datagen::Rgb;
+
+namespace {
+
+struct Slab {
+    glm::vec3 min, max;
+};
+
+// Floor slabs (collision and scenery): tops at y 0, 1 thick.
+const std::vector<Slab> floorSlabs = {
+    {{-13.6f, -1.0f, -8.0f}, {12.0f, 0.0f, 8.0f}},       // start pad
+    {{-30.0f, -1.0f, -66.0f}, {-13.6f, 0.0f, 8.0f}},     // button spur
+    {{-9.1f, -1.0f, -40.0f}, {80.0f, 0.0f, -20.0f}},     // G1
+    {{-3.0f, -1.0f, -70.5f}, {80.0f, 0.0f, -40.0f}},     // G2 north of the hole
+    {{-3.0f, -1.0f, -90.0f}, {80.0f, 0.0f, -81.5f}},     // G2 south of the hole
+    {{-3.0f, -1.0f, -81.5f}, {64.5f, 0.0f, -70.5f}},     // G2 west of the hole
+    {{75.5f, -1.0f, -81.5f}, {80.0f, 0.0f, -70.5f}},     // G2 east of the hole
+    {{63.5f, -15.0f, -82.5f}, {76.5f, -14.0f, -69.5f}},  // goal pit floor
+};
+
+// Walls and curbs (collision and the white scenery).
+const std::vector<Slab> wallSlabs = {
+    {{-14.1f, 0.0f, -44.0f}, {-13.6f, 1.0f, -8.0f}},  // curb along the slot
+    // Rails on the start pad's open edges: the balls start touching each
+    // other and roll apart; without rails the waiting balls drift off the
+    // pad and restart the level. The west side (to the spur) and the bridge
+    // gap (x -13.6..-9.1 on the south edge) stay open.
+    {{-13.6f, 0.0f, 7.5f}, {12.0f, 1.0f, 8.0f}},        // north
+    {{11.5f, 0.0f, -8.0f}, {12.0f, 1.0f, 7.5f}},        // east
+    {{-9.1f, 0.0f, -8.0f}, {11.5f, 1.0f, -7.5f}},       // south, east of the bridge gap
+    {{63.5f, -14.0f, -82.5f}, {64.5f, -1.0f, -69.5f}},  // pit wall west
+    {{75.5f, -14.0f, -82.5f}, {76.5f, -1.0f, -69.5f}},  // pit wall east
+    {{64.5f, -14.0f, -70.5f}, {75.5f, -1.0f, -69.5f}},  // pit wall north
+    {{64.5f, -14.0f, -82.5f}, {75.5f, -1.0f, -81.5f}},  // pit wall south
+};
+
+const glm::vec3 enclosureMin(-70.0f, -45.0f, -130.0f);
+const glm::vec3 enclosureMax(120.0f, 60.0f, 48.0f);
+
+// Pillars under the slabs, down to y -28 (above the fall trigger).
+const std::vector<glm::vec2> pillarSpots = {
+    {-10.0f, 5.0f},   {9.0f, 5.0f},     {9.0f, -5.0f},   {-27.0f, 5.0f},  {-27.0f, -30.0f},
+    {-27.0f, -63.0f}, {-16.5f, -63.0f}, {-6.0f, -37.0f}, {30.0f, -23.0f}, {77.0f, -23.0f},
+    {0.0f, -87.0f},   {40.0f, -87.0f},  {77.0f, -87.0f}, {77.0f, -50.0f},
+};
+
+Rgb metallDark(int x, int y) {
+    return datagen::noisy(x, y, datagen::checker(x, y, 64, Rgb(70, 72, 78), Rgb(52, 54, 60)), 10);
+}
+Rgb metallWhite(int x, int y) {
+    return datagen::noisy(x, y, datagen::stripes(x, y, 32, Rgb(210, 212, 216), Rgb(180, 184, 190)), 8);
+}
+Rgb rohre(int x, int y) {
+    return datagen::noisy(x, y, datagen::stripes(y, x, 24, Rgb(190, 120, 40), Rgb(120, 110, 100)), 12);
+}
+
+Mesh collisionMesh() {
+    Mesh mesh;
+    for (const Slab& slab : floorSlabs) mesh.addBox(slab.min, slab.max);
+    for (const Slab& slab : wallSlabs) mesh.addBox(slab.min, slab.max);
+    mesh.addInwardBox(enclosureMin, enclosureMax);
+    return mesh;
+}
+
+// Floor tops: the upper 0.3 of every floor slab.
+Mesh floorTops() {
+    Mesh mesh;
+    for (const Slab& slab : floorSlabs) mesh.addBox({slab.min.x, slab.max.y - 0.3f, slab.min.z}, slab.max);
+    return mesh;
+}
+
+// Slab undersides, the curb and the pit walls.
+Mesh edgesAndWalls() {
+    Mesh mesh;
+    for (const Slab& slab : floorSlabs) mesh.addBox(slab.min, {slab.max.x, slab.max.y - 0.3f, slab.max.z});
+    for (const Slab& slab : wallSlabs) mesh.addBox(slab.min, slab.max);
+    return mesh;
+}
+
+Mesh pillars() {
+    Mesh mesh;
+    const float top = -1.0f, bottom = -28.0f;
+    for (const glm::vec2& spot : pillarSpots)
+        mesh.addCylinder({spot.x, (top + bottom) * 0.5f, spot.y}, 0.8f, (top - bottom) * 0.5f, 1);
+    return mesh;
+}
+
+// A four-bladed fan around its own origin, turning about +y when drawn.
+Mesh fan() {
+    Mesh mesh;
+    mesh.addCylinder({0.0f, 0.0f, 0.0f}, 1.0f, 0.6f, 1);
+    mesh.addBox({1.0f, -0.15f, -0.5f}, {5.0f, 0.15f, 0.5f});
+    mesh.addBox({-5.0f, -0.15f, -0.5f}, {-1.0f, 0.15f, 0.5f});
+    mesh.addBox({-0.5f, -0.15f, 1.0f}, {0.5f, 0.15f, 5.0f});
+    mesh.addBox({-0.5f, -0.15f, -5.0f}, {0.5f, 0.15f, -1.0f});
+    return mesh;
+}
+
+// The bridge deck around its own origin: the half-extents of the bridge actor.
+Mesh bridge() {
+    Mesh mesh;
+    mesh.addBox({-2.25f, -0.25f, -16.0f}, {2.25f, 0.25f, 16.0f}, 2.0f);
+    return mesh;
+}
+
+}  // namespace
+
+void generateLevel1() {
+    datagen::writeFbx("Common\\Map01\\testK.fbx", collisionMesh());
+    datagen::writeFbx("Common\\Map01\\metall_dark.fbx", floorTops());
+    datagen::writeFbx("Common\\Map01\\metall_white.fbx", edgesAndWalls());
+    datagen::writeFbx("Common\\Map01\\sauele.fbx", pillars());
+    datagen::writeFbx("Common\\Map01\\lol.fbx", fan());
+    datagen::writeFbx("Common\\Map01\\bruecke.fbx", bridge());
+
+    // Every level-1 texture is 512 x 512 (the size Map1 loads them at).
+    const int size = 512;
+    datagen::writeRaw("Common\\Map01\\metall_dark.raw", size, metallDark);
+    datagen::writeFlatNormalMap("Common\\Map01\\metall_darkN.raw", size);
+    datagen::writeRaw("Common\\Map01\\metall_white.raw", size, metallWhite);
+    datagen::writeFlatNormalMap("Common\\Map01\\metall_whiteN.raw", size);
+    datagen::writeRaw("Common\\Map01\\rohre.raw", size, rohre);
+    datagen::writeFlatNormalMap("Common\\Map01\\rohreN.raw", size);
+}
