@@ -2,9 +2,31 @@
 // machine-sound steps. Every function works (silently) without a device.
 #pragma once
 
+class CWaves;
+struct AudioEntryPoints;
+
+// Longest sound path, terminator included ("Media\\" + name must be shorter).
+constexpr int soundPathSize = 260;
+// The path of the sound being loaded ("Media\\name"), written by loadSound.
+extern char soundPath[soundPathSize];
+// The game's one WAV reader; created by initAudio, null when sound start-up failed.
+extern CWaves* waveLoader;
+
 // Creates the WAV reader and opens the first OpenAL device; on failure prints
 // "Failed to initialize OpenAL\n" and the game runs on in silence.
 void initAudio();
+// The same from a named OpenAL library file (tests load a stand-in library).
+void initAudio(const char* libraryFile);
+// Opens the first device the device list names and makes a context on it
+// current; true on success. The OpenAL calls of this folder then go to it.
+bool initAudioDevice();
+// The same from a named OpenAL library file.
+bool initAudioDevice(const char* libraryFile);
+// The OpenAL calls sound uses, taken from the library once a device is open;
+// null while no device is open.
+const AudioEntryPoints* soundEntryPoints();
+// A WAV file's whole sample data into an OpenAL buffer; true when it is there.
+bool loadWaveIntoBuffer(const char* path, unsigned buffer);
 // "Media\\" + name into a new buffer and source; returns the source (0 if none).
 unsigned loadSound(const char* name);
 // Looping on, then play.

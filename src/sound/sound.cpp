@@ -1,0 +1,272 @@
+#include "sound/sound.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "core/globals.h"
+#include "platform/openal/openal.h"
+#include "sound/waves.h"
+
+char soundPath[soundPathSize];
+CWaves* waveLoader = nullptr;
+
+namespace {
+
+// The entry points of the library that holds the open device. The library is
+// loaded RTLD_NODELETE, so these stay valid after the device list that looked
+// them up has released its handle.
+AudioEntryPoints openDeviceCalls;
+bool deviceOpen = false;
+
+// The calls to make, or null when sound is silent.
+const AudioEntryPoints* calls() { return deviceOpen ? &openDeviceCalls : nullptr; }
+
+const char* const soundFolder = "Media\\";
+
+// Gains of the game's sound steps (1.0 = as recorded).
+constexpr float levelMusicGain = 0.3f;
+constexpr float machineGain = 0.2f;
+constexpr double crossFadeStep = 0.01;  // per menu frame: 100 frames from intro to menu music
+
+// Where the eight machine sounds of the menu hall stand (world space); the
+// transformers stand above them at transformerHeight.
+const float machineSpots[4][2] = {{15.0f, 15.0f}, {15.0f, -15.0f}, {-15.0f, 15.0f}, {-15.0f, -15.0f}};
+constexpr float transformerHeight = 20.0f;
+
+}  // namespace
+
+const AudioEntryPoints* soundEntryPoints() { return calls(); }
+
+void initAudio() { initAudio(openalLibraryFile); }
+
+void initAudio(const char* libraryFile) {
+    delete waveLoader;
+    waveLoader = new CWaves;
+    if (!initAudioDevice(libraryFile)) {
+        std::printf("Failed to initialize OpenAL\n");
+        delete waveLoader;
+        waveLoader = nullptr;
+    }
+}
+
+bool initAudioDevice() { return initAudioDevice(openalLibraryFile); }
+
+bool initAudioDevice(const char* libraryFile) {
+    deviceOpen = false;
+    AudioDeviceList deviceList(libraryFile);
+    if (deviceList.devices.empty()) {
+        return false;
+    }
+    const AudioEntryPoints& al = deviceList.entryPoints;
+    bool opened = false;
+    ALCdevice* device = al.alcOpenDevice(deviceList.devices[0].name.c_str());
+    if (device != nullptr) {
+        ALCcontext* context = al.alcCreateContext(device, nullptr);
+        if (context != nullptr) {
+            al.alcMakeContextCurrent(context);
+            opened = true;
+        } else {
+            al.alcCloseDevice(device);
+        }
+    }
+    // The device and context stay open, current, for the rest of the run.
+    if (opened) {
+        openDeviceCalls = al;
+        deviceOpen = true;
+    }
+    return opened;
+}
+
+bool loadWaveIntoBuffer(const char* path, unsigned buffer) {
+    const AudioEntryPoints* al = calls();
+    if (waveLoader == nullptr) {
+        return false;
+    }
+    int waveId = -1;
+    if (waveLoader->loadWave(path, &waveId) != WaveOk) {
+        return false;
+    }
+    const WaveRecord* wave = waveLoader->getWave(waveId);
+    if (wave == nullptr) {
+        return false;
+    }
+    int format = 0;
+    bool loaded = al != nullptr && waveLoader->getBufferFormat(waveId, al->alGetEnumValue, &format) == WaveOk &&
+                  wave->dataSize <= static_cast<std::uint32_t>(INT_MAX) &&
+                  wave->format.samplesPerSecond <= static_cast<std::uint32_t>(INT_MAX);
+    if (loaded) {
+        al->alGetError();
+        al->alBufferData(buffer, format, wave->data.get(), static_cast<ALsizei>(wave->dataSize),
+                         static_cast<ALsizei>(wave->format.samplesPerSecond));
+        loaded = al->alGetError() == AL_NO_ERROR;
+    }
+    waveLoader->deleteWave(waveId);
+    return loaded;
+}
+
+unsigned loadSound(const char* name) {
+    const AudioEntryPoints* al = calls();
+    if (name == nullptr) {
+        name = "";
+    }
+    // Names start at 0: a generate that fails (no device, no room) leaves 0,
+    // which every call here treats as "no buffer" / "no source".
+    ALuint buffer = 0;
+    if (al != nullptr) {
+        al->alGenBuffers(1, &buffer);
+    }
+    const int length = std::snprintf(soundPath, sizeof(soundPath), "%s%s", soundFolder, name);
+    const bool pathFits = length >= 0 && length < soundPathSize;
+    if (!pathFits) {
+        soundPath[0] = '\0';  // never load a cut-off name: it could name another file
+    }
+    if (!pathFits || !loadWaveIntoBuffer(soundPath, buffer)) {
+        // No line end: the source line below finishes this console line.
+        std::printf("Failed to load %s%s", soundFolder, name);
+    }
+    ALuint source = 0;
+    if (al != nullptr) {
+        al->alGenSources(1, &source);
+        if (source != 0) {
+            al->alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        }
+    }
+    std::printf("SOURCE IN GETSOURCE !!%u\n", source);
+    return source;
+}
+
+void playLooped(unsigned source) {
+    setSourceLooping(source, true);
+    playSource(source);
+}
+
+void pauseSource(unsigned source) {
+    if (const AudioEntryPoints* al = calls(); al != nullptr && source != 0) {
+        al->alSourcePause(source);
+    }
+}
+
+void playSource(unsigned source) {
+    if (const AudioEntryPoints* al = calls(); al != nullptr && source != 0) {
+        al->alSourcePlay(source);
+    }
+}
+
+void setSourceLooping(unsigned source, bool looping) {
+    if (const AudioEntryPoints* al = calls(); al != nullptr && source != 0) {
+        al->alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    }
+}
+
+void setSourceGain(unsigned source, float gain) {
+    // OpenAL rejects a negative gain and keeps the old one: clamp instead, so
+    // a fade that overshoots zero ends silent.
+    if (!(gain > 0.0f)) {
+        gain = 0.0f;
+    }
+    if (const AudioEntryPoints* al = calls(); al != nullptr && source != 0) {
+        al->alSourcef(source, AL_GAIN, gain);
+    }
+}
+
+void setSourcePosition(unsigned source, float x, float y, float z) {
+    if (const AudioEntryPoints* al = calls(); al != nullptr && source != 0) {
+        al->alSource3f(source, AL_POSITION, x, y, z);
+    }
+}
+
+void startUpMusic() {
+    introMusic = loadSound("intro.wav");
+    menuMusic = loadSound("menu.wav");
+    level1Music = loadSound("lvl1.wav");
+    level2Music = loadSound("lvl2.wav");
+    level3Music = loadSound("lvl3.wav");
+    for (unsigned music : {level3Music, level1Music, level2Music}) {
+        setSourceGain(music, levelMusicGain);
+    }
+}
+
+void pauseMenuSounds() {
+    for (unsigned machine : machineSounds) {
+        pauseSource(machine);
+    }
+    for (unsigned transformer : transformerSounds) {
+        pauseSource(transformer);
+    }
+    pauseSource(menuMusic);
+    pauseSource(introMusic);
+}
+
+void startLevelMusic(int level) {
+    switch (level) {
+        case 1:
+            playLooped(level1Music);
+            break;
+        case 2:
+            playLooped(level2Music);
+            break;
+        case 3:
+            playLooped(level3Music);
+            break;
+        default:
+            break;  // no music for other level numbers
+    }
+}
+
+void pauseLevelMusic() {
+    for (unsigned music : {level1Music, level2Music, level3Music}) {
+        pauseSource(music);
+    }
+}
+
+void resumeMenuSounds() {
+    for (unsigned machine : machineSounds) {
+        playLooped(machine);
+    }
+    for (unsigned transformer : transformerSounds) {
+        playLooped(transformer);
+    }
+    playLooped(menuMusic);
+}
+
+void enterMenuSounds() {
+    // The menu music starts silent; menuCrossFade raises it as the intro fades.
+    playLooped(menuMusic);
+    setSourceGain(menuMusic, 0.0f);
+
+    for (unsigned& machine : machineSounds) {
+        machine = loadSound("machine_1.wav");
+    }
+    for (unsigned& transformer : transformerSounds) {
+        transformer = loadSound("transformer-1.wav");
+    }
+    for (int index = 0; index < 4; ++index) {
+        setSourcePosition(machineSounds[index], machineSpots[index][0], 0.0f, machineSpots[index][1]);
+        setSourcePosition(transformerSounds[index], machineSpots[index][0], transformerHeight, machineSpots[index][1]);
+    }
+    for (unsigned machine : machineSounds) {
+        playLooped(machine);
+    }
+    for (unsigned transformer : transformerSounds) {
+        playLooped(transformer);
+    }
+    for (unsigned machine : machineSounds) {
+        setSourceGain(machine, machineGain);
+    }
+    for (unsigned transformer : transformerSounds) {
+        setSourceGain(transformer, machineGain);
+    }
+}
+
+void menuCrossFade() {
+    // introVolume counts down from 1.0 in steps of 0.01; the hundredth step
+    // leaves it a hair below zero, which must not reach OpenAL as a gain.
+    setSourceGain(introMusic, static_cast<float>(std::fmax(introVolume, 0.0)));
+    if (introVolume > 0.0) {
+        introVolume -= crossFadeStep;
+        setSourceGain(menuMusic, static_cast<float>(1.0 - introVolume));
+    } else {
+        pauseSource(introMusic);
+    }
+}

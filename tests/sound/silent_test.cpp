@@ -1,0 +1,75 @@
+// No sound device: one console line at start-up, then every sound step runs
+// and the game plays on in silence.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/globals.h"
+#include "sound/sound.h"
+#include "wav_fixture.h"
+
+namespace {
+
+std::string captured(void (*step)()) {
+    ::testing::internal::CaptureStdout();
+    step();
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+std::string failedLine(const char* name) {
+    return std::string("Failed to load Media\\") + name + "SOURCE IN GETSOURCE !!0\n";
+}
+
+TEST(NoSoundDevice, MissingLibraryMeansSilence) {
+    const std::string folder = wavfixture::makeGameSoundFolder("qv_silent_");
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+
+    EXPECT_EQ(captured([] { initAudio("/nonexistent/libopenal.so.1"); }), "Failed to initialize OpenAL\n");
+    EXPECT_EQ(waveLoader, nullptr);
+    EXPECT_EQ(soundEntryPoints(), nullptr);
+
+    // The files exist, but without a device nothing can hold them.
+    EXPECT_EQ(captured(startUpMusic), failedLine("intro.wav") + failedLine("menu.wav") + failedLine("lvl1.wav") +
+                                          failedLine("lvl2.wav") + failedLine("lvl3.wav"));
+    EXPECT_EQ(introMusic, 0u);
+    EXPECT_EQ(level3Music, 0u);
+    playLooped(introMusic);
+    std::string menuLines;
+    for (int index = 0; index < 4; ++index) menuLines += failedLine("machine_1.wav");
+    for (int index = 0; index < 4; ++index) menuLines += failedLine("transformer-1.wav");
+    EXPECT_EQ(captured(enterMenuSounds), menuLines);
+    introVolume = 1.0;
+    for (int frame = 0; frame < 150; ++frame) menuCrossFade();
+    EXPECT_LT(introVolume, 0.0);
+    EXPECT_EQ(captured([] {
+                  pauseMenuSounds();
+                  startLevelMusic(1);
+                  pauseLevelMusic();
+                  resumeMenuSounds();
+              }),
+              "");
+    EXPECT_FALSE(loadWaveIntoBuffer("Media\\intro.wav", 1));
+    std::system(("rm -rf " + folder).c_str());
+}
+
+// OpenAL Soft itself present, but no driver it can open.
+TEST(NoSoundDevice, NoWorkingDriverMeansSilence) {
+    EXPECT_EQ(captured([] { initAudio(); }), "Failed to initialize OpenAL\n");
+    EXPECT_EQ(waveLoader, nullptr);
+    EXPECT_EQ(soundEntryPoints(), nullptr);
+    EXPECT_EQ(captured([] { loadSound("intro.wav"); }), failedLine("intro.wav"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Read once, when OpenAL Soft first starts: a driver list with no driver
+    // that exists, as on a machine without a sound card.
+    setenv("ALSOFT_DRIVERS", "qv_no_such_driver", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
