@@ -2,7 +2,10 @@
 // stepping once per play frame, the balls, the contact handler, shutdown.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <glm/glm.hpp>
+#include <string>
 
 #include "platform/physics/nx.h"
 
@@ -27,6 +30,53 @@ NxActor* createLevelMeshActor();
 // Adds direction * scale * frameTime to the actor as a plain force, waking it;
 // returns the force applied. A non-finite force is not applied.
 glm::vec3& pushActor(glm::vec3& direction, NxActor* actor, glm::vec3& out, float scale);
+
+// The longest frame time handed to pushes and the scene, in seconds: the
+// most one step can simulate (8 sub-steps of 1/60 s). A longer gap (a visit
+// to the menu, a stall) would otherwise scale the next pushes by all of it.
+constexpr float maxFrameTime = 8.0f / 60.0f;
+
+// NxStream over a standard file (a game path, opened through platform/paths).
+// A transfer that moves less than its one item fails: reads then return 0
+// (blocks are zero-filled), the stream stays failed, and the first failure
+// prints one console line. A file that failed to open fails every transfer.
+class UserStream : public NxStream {
+public:
+    UserStream(const char* fileName, const char* mode);
+    ~UserStream() override;
+    UserStream(const UserStream&) = delete;
+    UserStream& operator=(const UserStream&) = delete;
+
+    std::uint8_t readU8() const override;
+    std::uint16_t readU16() const override;
+    std::uint32_t readU32() const override;
+    float readF32() const override;
+    double readF64() const override;
+    void readBlock(void* buffer, std::uint32_t size) const override;
+    NxStream& writeU8(std::uint8_t value) override;
+    NxStream& writeU16(std::uint16_t value) override;
+    NxStream& writeU32(std::uint32_t value) override;
+    NxStream& writeF32(float value) override;
+    NxStream& writeF64(double value) override;
+    NxStream& writeBlock(const void* buffer, std::uint32_t size) override;
+    bool failed() const override { return failedCheck_ != nullptr; }
+
+    // The check text of the first failed transfer ("r", "w" or "ww"), or null.
+    const char* failedCheck() const { return failedCheck_; }
+    bool isOpen() const { return file != nullptr; }
+
+    std::FILE* file = nullptr;  // owned; null when the file failed to open
+
+private:
+    bool read(void* buffer, std::size_t size, const char* check) const;
+    bool write(const void* buffer, std::size_t size, const char* check);
+    void fail(const char* check) const;
+    std::string name_;
+    mutable const char* failedCheck_ = nullptr;
+};
+
+// The file the level mesh is cooked into and read back from, in the working directory.
+constexpr const char* cookedMeshFile = "cooked.bin";
 
 class MyContactReport : public NxUserContactReport {
 public:

@@ -281,6 +281,8 @@ public:
     virtual void addForce(const NxVec3& force, NxForceMode mode = NxForcePlain, bool wakeup = true) = 0;
     virtual void raiseBodyFlag(unsigned flag) = 0;
     virtual NxVec3 getLinearVelocity() const = 0;
+    // True while a dynamic actor rests asleep (static actors: false).
+    virtual bool isSleeping() const { return false; }
 };
 
 class NxMaterial {
@@ -341,6 +343,9 @@ public:
     virtual NxTriangleMesh* createTriangleMeshFromDesc(const NxTriangleMeshDesc& desc) = 0;
     // Remote debugger: only the local machine; never blocks a frame.
     virtual void connectRemoteDebugger(const char* host, int port, unsigned eventMask) = 0;
+    // True once a connection to the local machine was asked for (this engine
+    // has no debugger: the request is only recorded).
+    virtual bool isRemoteDebuggerRequested() const { return false; }
     virtual void release() = 0;
 };
 
@@ -354,3 +359,6 @@ public:
 // Loader entry points. Both answer null for a version word they do not know.
 NxPhysicsSDK* NxCreatePhysicsSDK(unsigned sdkVersion);
 NxCookingInterface* NxGetCookingLib(unsigned sdkVersion);
+// Test hook: while set, every createScene answers null (exercises the game's
+// no-scene path). Off by default.
+void NxSetSceneCreationRefused(bool refuse);

@@ -1,0 +1,121 @@
+// Life of the physics world: engine and scene for the current level, the
+// frame clock, stepping once per play frame, and the release.
+#include "physics/physics_world.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "core/globals.h"
+#include "levels/default_map.h"
+
+namespace {
+
+// Engine parameters set at every start.
+enum EngineParameter : int {
+    SkinWidth = 1,
+    VisualizationScale = 9,
+    VisualizeActorAxes = 37,
+    VisualizeCollisionShapes = 39,
+};
+
+constexpr unsigned contactPairFlags = NxContactStartTouch | NxContactEndTouch | NxContactTouch;  // 14
+constexpr int remoteDebuggerPort = 5425;
+
+void setBallPairFlags(NxActor* ball) {
+    // A missing actor (no level mesh, a ball that could not be made) has no pair.
+    if (levelMeshActor && ball) physicsScene->setActorPairFlags(*levelMeshActor, *ball, contactPairFlags);
+}
+
+}  // namespace
+
+float elapsedSeconds() {
+    using Clock = std::chrono::steady_clock;
+    static bool started = false;
+    static Clock::time_point previous;
+    const Clock::time_point now = Clock::now();
+    if (!started) {
+        started = true;
+        previous = now;
+    }
+    const std::chrono::duration<double> seconds = now - previous;
+    previous = now;
+    return static_cast<float>(seconds.count());
+}
+
+void initPhysics() {
+    physicsSdk = NxCreatePhysicsSDK(NxSdkVersion);
+    if (!physicsSdk) return;
+
+    physicsSdk->setParameter(SkinWidth, 0.01f);
+    physicsSdk->setParameter(VisualizationScale, 1.0f);
+    physicsSdk->setParameter(VisualizeCollisionShapes, 1.0f);
+    physicsSdk->setParameter(VisualizeActorAxes, 1.0f);
+
+    NxSceneDesc sceneDesc;
+    sceneDesc.gravity = NxVec3(0.0f, -9.8f, 0.0f);
+    sceneDesc.simType = 1;  // hardware first
+    physicsScene = physicsSdk->createScene(sceneDesc);
+    if (!physicsScene) {
+        sceneDesc.simType = 0;
+        physicsScene = physicsSdk->createScene(sceneDesc);
+    }
+    if (!physicsScene) {
+        std::printf("Physics: no scene could be created; the level cannot be played\n");
+        return;
+    }
+
+    NxMaterial* defaultMaterial = physicsScene->getMaterialFromIndex(0);
+    if (defaultMaterial) {
+        defaultMaterial->setRestitution(0.1f);
+        defaultMaterial->setStaticFriction(0.5f);
+        defaultMaterial->setDynamicFriction(1.0f);
+    }
+
+    levelMeshActor = createLevelMeshActor();
+    gforceBall = createGforceBall();
+    glowBall = createGlowBall();
+    stickyBall = createStickyBall();
+    physicsScene->setUserContactReport(&contactReport);
+    if (currentMap) currentMap->init(physicsScene, stickyBall);
+    currentBall = gforceBall;
+
+    setBallPairFlags(stickyBall);
+    setBallPairFlags(glowBall);
+    setBallPairFlags(gforceBall);
+
+    elapsedSeconds();  // restarts the frame clock
+    if (physicsScene) {
+        std::printf("Starting PhysX \n");
+        stepPhysics();
+    }
+    physicsSdk->connectRemoteDebugger("localhost", remoteDebuggerPort, 0xFFFFFFFFu);
+}
+
+void waitForResults() {
+    if (!physicsScene) return;
+    while (!physicsScene->fetchResults(NxRigidBodyFinished, false)) {
+    }
+}
+
+void stepPhysics() {
+    if (!physicsScene) return;
+    float measured = elapsedSeconds();
+    // Pushes are scaled by frameTime: after a long gap (the menu, a stall)
+    // the first push must not carry the whole gap.
+    if (measured > maxFrameTime) measured = maxFrameTime;
+    frameTime = measured;
+    physicsScene->simulate(frameTime);
+    physicsScene->flushStream();
+}
+
+void shutdownPhysics() {
+    if (physicsScene) {
+        waitForResults();
+        physicsSdk->releaseScene(*physicsScene);
+        physicsScene = nullptr;
+    }
+    if (physicsSdk) {
+        physicsSdk->release();
+        physicsSdk = nullptr;
+    }
+}

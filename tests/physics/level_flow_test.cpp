@@ -1,0 +1,125 @@
+// Level flow: the level object for the level number and the collision
+// geometry arrays built from the loader's corner list.
+#include "core/level_flow.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "levels/default_map.h"
+
+namespace {
+
+class LevelFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        levelGeometry = LevelGeometry();
+        currentMap = nullptr;
+        currentLevel = 1;
+    }
+    void TearDown() override {
+        delete currentMap;
+        currentMap = nullptr;
+        levelGeometry = LevelGeometry();
+        currentLevel = 1;
+    }
+};
+
+TEST_F(LevelFlowTest, BuildTurnsCornersIntoVerticesAndIdentityIndices) {
+    struct Case {
+        std::size_t values;  // length of coords
+        int vertexCount;
+    };
+    // Lengths that are not a multiple of three drop the trailing values.
+    const Case cases[] = {{0, 0}, {2, 0}, {3, 1}, {9, 3}, {10, 3}, {11, 3}, {12, 4}, {3000, 1000}};
+    for (const Case& c : cases) {
+        levelGeometry = LevelGeometry();
+        for (std::size_t i = 0; i < c.values; ++i) levelGeometry.coords.push_back(0.1 * double(i) - 7.0);
+        const std::size_t capacity = levelGeometry.coords.capacity();
+        buildLevelGeometryArrays();
+        ASSERT_EQ(levelGeometry.vertexCount, c.vertexCount) << c.values;
+        ASSERT_EQ(levelGeometry.vertices.size(), std::size_t(c.vertexCount) * 3) << c.values;
+        ASSERT_EQ(levelGeometry.indices.size(), std::size_t(c.vertexCount)) << c.values;
+        for (int i = 0; i < c.vertexCount * 3; ++i)
+            EXPECT_EQ(levelGeometry.vertices[i], static_cast<float>(0.1 * double(i) - 7.0)) << "corner order";
+        for (int i = 0; i < c.vertexCount; ++i) EXPECT_EQ(levelGeometry.indices[i], i);
+        EXPECT_TRUE(levelGeometry.coords.empty()) << c.values;
+        EXPECT_EQ(levelGeometry.coords.capacity(), capacity) << "storage kept";
+    }
+}
+
+TEST_F(LevelFlowTest, RebuildReplacesTheArrays) {
+    levelGeometry.coords.assign(12, 1.0);
+    buildLevelGeometryArrays();
+    levelGeometry.coords.assign(6, 2.0);
+    buildLevelGeometryArrays();
+    EXPECT_EQ(levelGeometry.vertexCount, 2);
+    EXPECT_EQ(levelGeometry.vertices.size(), 6u);
+    EXPECT_EQ(levelGeometry.indices.size(), 2u);
+    EXPECT_EQ(levelGeometry.vertices[5], 2.0f);
+}
+
+TEST_F(LevelFlowTest, ResetEmptiesTheRecordAndReleasesCoords) {
+    levelGeometry.coords.assign(300, 1.0);
+    buildLevelGeometryArrays();
+    levelGeometry.coords.assign(30, 1.0);
+    resetLevelGeometry();
+    EXPECT_TRUE(levelGeometry.coords.empty());
+    EXPECT_EQ(levelGeometry.coords.capacity(), 0u);
+    EXPECT_EQ(levelGeometry.vertexCount, 0);
+    EXPECT_TRUE(levelGeometry.vertices.empty());
+    EXPECT_TRUE(levelGeometry.indices.empty());
+}
+
+TEST_F(LevelFlowTest, UnknownLevelNumberChangesNothing) {
+    levelGeometry.coords.assign(9, 3.0);
+    buildLevelGeometryArrays();
+    for (int level : {0, 4, -1}) {
+        currentLevel = level;
+        createLevelMap();
+        EXPECT_EQ(currentMap, nullptr) << level;
+        EXPECT_EQ(levelGeometry.vertexCount, 3) << level;
+    }
+}
+
+TEST_F(LevelFlowTest, MissingCollisionFileGivesAnEmptyMesh) {
+    levelGeometry.coords.assign(9, 3.0);
+    buildLevelGeometryArrays();
+    testing::internal::CaptureStdout();
+    loadLevelGeometry("Common\\NoSuchFolder\\missing.fbx");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(levelGeometry.vertexCount, 0);
+    EXPECT_TRUE(levelGeometry.vertices.empty());
+    EXPECT_TRUE(levelGeometry.coords.empty());
+    loadLevelGeometry(nullptr);  // no path: nothing loaded, still consistent
+    EXPECT_EQ(levelGeometry.vertexCount, 0);
+}
+
+TEST_F(LevelFlowTest, NoLevelObjectHasNoModels) { EXPECT_TRUE(collectMapModels().empty()); }
+
+// With the generated run-time tree in the working directory: a real level.
+TEST_F(LevelFlowTest, LevelOneIsCreatedAndItsMeshLoadedEveryTime) {
+    struct stat info;
+    if (stat("Common/Map01/testK.fbx", &info) != 0) GTEST_SKIP() << "no run-time data in the working directory";
+    testing::internal::CaptureStdout();
+    createLevelMap();
+    DefaultMap* first = currentMap;
+    ASSERT_NE(first, nullptr);
+    const int vertexCount = levelGeometry.vertexCount;
+    EXPECT_GT(vertexCount, 0);
+    EXPECT_TRUE(levelGeometry.coords.empty());
+    EXPECT_EQ(collectMapModels().size(), 6u);
+
+    // Playing level 1 again: a fresh object replaces the first.
+    resetLevelGeometry();
+    createLevelMap();
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(currentMap, nullptr);
+    EXPECT_NE(currentMap, first);
+    EXPECT_EQ(levelGeometry.vertexCount, vertexCount);
+}
+
+}  // namespace

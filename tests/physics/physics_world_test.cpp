@@ -1,0 +1,605 @@
+// The physics world: start-up order and console lines, the level mesh cooked
+// through "cooked.bin" (and what happens when that file cannot be used), the
+// cooking stream, the balls and pushes, stepping, the contact handler.
+#include "physics/physics_world.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/level_flow.h"
+#include "levels/default_map.h"
+
+namespace {
+
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::vector<unsigned char> readFile(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const char* name, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Fills levelGeometry as the loader would: one square floor of quads at
+// height y split into 2 * cells * cells triangles, every corner its own vertex.
+void setFloorGeometry(int cells, float halfSize, float y) {
+    levelGeometry = LevelGeometry();
+    const float size = 2 * halfSize / cells;
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            const double x0 = -halfSize + i * size, z0 = -halfSize + j * size, x1 = x0 + size, z1 = z0 + size;
+            const double corners[6][3] = {{x0, y, z0}, {x0, y, z1}, {x1, y, z0}, {x1, y, z0}, {x0, y, z1}, {x1, y, z1}};
+            for (const auto& c : corners) levelGeometry.coords.insert(levelGeometry.coords.end(), c, c + 3);
+        }
+    buildLevelGeometryArrays();
+}
+
+// A level that only records what physics start-up asks of it.
+class RecordingMap : public DefaultMap {
+public:
+    const char* getLevelGeometryFile() override { return "none.fbx"; }
+    void init(NxScene* s, NxActor* b) override {
+        ++initCalls;
+        scene = s;
+        ball = b;
+        actorsBeforeInit = s ? s->getNbActors() : 0;
+    }
+    NxActor* createBox(glm::vec3, const char*) override { return nullptr; }
+    std::vector<Sphere*> getModels() override { return {}; }
+    Sphere* getPropModel() override { return nullptr; }
+    Sphere* getButtonModel() override { return nullptr; }
+    Sphere* getBoxModel() override { return nullptr; }
+    glm::vec3 getLightPosition() override { return glm::vec3(0.0f); }
+    glm::vec3 getLightTarget() override { return glm::vec3(0.0f); }
+    NxActor* createTrigger(glm::vec3) override { return nullptr; }
+    NxActor* createRotatedBox(glm::vec3) override { return nullptr; }
+    NxActor* createStaticBox(glm::vec3, glm::vec3) override { return nullptr; }
+    NxActor* createCapsule(glm::vec3, float, float) override { return nullptr; }
+    void setPoint(int, float, float, float) override {}
+    int getStatus() override { return StatusPlaying; }
+
+    int initCalls = 0;
+    NxScene* scene = nullptr;
+    NxActor* ball = nullptr;
+    unsigned actorsBeforeInit = 0;
+};
+
+// Runs every test in a scratch folder of its own (cooked.bin is written to
+// the working directory) and leaves no world behind.
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv_physics_world_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        previous_ = here;
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        currentMap = nullptr;
+        setFloorGeometry(8, 20, 0);
+    }
+    void TearDown() override {
+        shutdownPhysics();
+        NxSetSceneCreationRefused(false);
+        currentMap = nullptr;
+        levelGeometry = LevelGeometry();
+        ASSERT_EQ(chdir(previous_.c_str()), 0);
+        std::string command = "rm -rf '" + folder_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string initCaptured() {
+        testing::internal::CaptureStdout();
+        initPhysics();
+        return testing::internal::GetCapturedStdout();
+    }
+    // One play frame with an exact length (the frame clock is bypassed).
+    void frame(float seconds = 1.0f / 60.0f) {
+        waitForResults();
+        physicsScene->simulate(seconds);
+    }
+
+    std::string folder_;
+    std::string previous_;
+};
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown.
+
+TEST_F(WorldTest, StartUpBuildsTheWorldInOrder) {
+    RecordingMap map;
+    currentMap = &map;
+    const std::string out = initCaptured();
+    ASSERT_NE(physicsSdk, nullptr);
+    ASSERT_NE(physicsScene, nullptr);
+
+    EXPECT_EQ(countOf(out, "Creating Sphere \n"), 3u);
+    EXPECT_EQ(countOf(out, "Starting PhysX \n"), 1u);
+    EXPECT_LT(out.rfind("Creating Sphere \n"), out.find("Starting PhysX \n"));
+    EXPECT_EQ(currentBall, gforceBall);
+
+    // Mesh actor and balls exist before the level's init, which gets the sticky ball.
+    EXPECT_EQ(map.initCalls, 1);
+    EXPECT_EQ(map.scene, physicsScene);
+    EXPECT_EQ(map.ball, stickyBall);
+    EXPECT_EQ(map.actorsBeforeInit, 4u);
+    NxActor** actors = physicsScene->getActors();
+    EXPECT_EQ(actors[0], levelMeshActor);
+    EXPECT_EQ(actors[1], gforceBall);
+    EXPECT_EQ(actors[2], glowBall);
+    EXPECT_EQ(actors[3], stickyBall);
+    ASSERT_NE(levelMeshActor, nullptr);
+    EXPECT_EQ(levelMeshActor->getShapes()[0]->getType(), NxShapeMesh);
+    EXPECT_EQ(levelMeshActor->getName(), nullptr);
+    EXPECT_FALSE(levelMeshActor->isDynamic());
+
+    for (NxActor* ball : {stickyBall, glowBall, gforceBall})
+        EXPECT_EQ(physicsScene->getActorPairFlags(*levelMeshActor, *ball), 14u);
+
+    NxMaterial* material = physicsScene->getMaterialFromIndex(0);
+    EXPECT_FLOAT_EQ(material->getRestitution(), 0.1f);
+    EXPECT_FLOAT_EQ(material->getStaticFriction(), 0.5f);
+    EXPECT_FLOAT_EQ(material->getDynamicFriction(), 1.0f);
+    EXPECT_TRUE(physicsSdk->isRemoteDebuggerRequested());
+
+    // Cooked into the working directory: header, 8*8*2 triangles, 3 corners each.
+    const std::vector<unsigned char> cooked = readFile("cooked.bin");
+    EXPECT_EQ(cooked.size(), 16u + 384u * 12u + 128u * 12u + 4u);
+}
+
+TEST_F(WorldTest, BallsHaveTheirSizesDensitiesAndStartPositions) {
+    initCaptured();
+    struct Case {
+        NxActor* ball;
+        float radius, density, x, y, z;
+    };
+    const Case cases[] = {{gforceBall, 1.5f, 32.0f, 4.0f, 4.5f, 0.0f},
+                          {glowBall, 1.0f, 8.0f, 0.0f, 4.5f, 0.0f},
+                          {stickyBall, 0.5f, 8.0f, 0.0f, 4.5f, 1.0f}};
+    for (const Case& c : cases) {
+        ASSERT_NE(c.ball, nullptr);
+        const NxVec3 p = c.ball->getGlobalPosition();
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+        EXPECT_EQ(p.z, c.z);
+        EXPECT_TRUE(c.ball->isDynamic());
+        const float volume = 4.0f / 3.0f * 3.14159265f * c.radius * c.radius * c.radius;
+        EXPECT_NEAR(c.ball->getMass(), c.density * volume, c.density * volume * 1e-4f);
+        ASSERT_EQ(c.ball->getNbShapes(), 1u);
+        EXPECT_EQ(c.ball->getShapes()[0]->getType(), NxShapeSphere);
+    }
+}
+
+TEST_F(WorldTest, RestartRebuildsEverythingAndShutdownIsSafeTwice) {
+    initCaptured();
+    NxActor* firstBall = gforceBall;
+    gforceBall->setGlobalPosition(NxVec3(9, 9, 9));
+    shutdownPhysics();
+    EXPECT_EQ(physicsScene, nullptr);
+    EXPECT_EQ(physicsSdk, nullptr);
+    EXPECT_EQ(gforceBall, firstBall) << "pointers keep their last values";
+    shutdownPhysics();  // the exit path's second call does nothing
+
+    setFloorGeometry(2, 5, 0);  // a different level mesh: the file is rewritten
+    const std::string out = initCaptured();
+    EXPECT_EQ(countOf(out, "Starting PhysX \n"), 1u);
+    EXPECT_EQ(gforceBall->getGlobalPosition().x, 4.0f);
+    EXPECT_EQ(readFile("cooked.bin").size(), 16u + 24u * 12u + 8u * 12u + 4u);
+}
+
+TEST_F(WorldTest, NoSceneLeavesTheWorldEmptyWithAConsoleLine) {
+    RecordingMap map;
+    currentMap = &map;
+    NxSetSceneCreationRefused(true);
+    const std::string out = initCaptured();
+    EXPECT_EQ(physicsScene, nullptr);
+    EXPECT_NE(physicsSdk, nullptr);
+    EXPECT_EQ(map.initCalls, 0);
+    EXPECT_EQ(countOf(out, "Starting PhysX"), 0u);
+    EXPECT_EQ(countOf(out, "\n"), 1u) << out;
+    waitForResults();  // harmless without a scene
+    stepPhysics();
+    shutdownPhysics();
+    EXPECT_EQ(physicsSdk, nullptr);
+}
+
+TEST_F(WorldTest, EmptyLevelMeshGivesNoMeshActorAndPlayGoesOn) {
+    levelGeometry = LevelGeometry();
+    buildLevelGeometryArrays();
+    const std::string out = initCaptured();
+    ASSERT_NE(physicsScene, nullptr);
+    EXPECT_EQ(levelMeshActor, nullptr);
+    EXPECT_NE(out.find("collision mesh is empty"), std::string::npos) << out;
+    EXPECT_EQ(physicsScene->getNbActors(), 3u);
+    EXPECT_NE(stickyBall, nullptr);
+    frame();
+    frame();
+    EXPECT_LT(stickyBall->getGlobalPosition().y, 4.5f);  // falls: nothing below
+}
+
+TEST_F(WorldTest, TwoStrayPointsTakePartInNoTriangle) {
+    setFloorGeometry(1, 5, 0);  // 6 corners, 2 triangles
+    levelGeometry.coords.assign(levelGeometry.vertices.begin(), levelGeometry.vertices.end());
+    levelGeometry.coords.insert(levelGeometry.coords.end(), {1, 2, 3, 4, 5, 6});
+    buildLevelGeometryArrays();
+    ASSERT_EQ(levelGeometry.vertexCount, 8);
+    initCaptured();
+    ASSERT_NE(levelMeshActor, nullptr);
+    // 8 points, 2 triangles in the cooked file.
+    const std::vector<unsigned char> cooked = readFile("cooked.bin");
+    ASSERT_GE(cooked.size(), 16u);
+    std::uint32_t counts[2];
+    std::memcpy(counts, cooked.data() + 8, 8);
+    EXPECT_EQ(counts[0], 8u);
+    EXPECT_EQ(counts[1], 2u);
+}
+
+TEST_F(WorldTest, UnwritableCookedFileBuildsTheMeshFromMemory) {
+    // A folder in the way makes the file unwritable whoever runs the test.
+    ASSERT_EQ(mkdir("cooked.bin", 0755), 0);
+    const std::string out = initCaptured();
+    ASSERT_NE(physicsScene, nullptr);
+    ASSERT_NE(levelMeshActor, nullptr);
+    EXPECT_NE(out.find("building it from memory"), std::string::npos) << out;
+    // And it carries the balls: the heavy ball lands on it.
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_NEAR(gforceBall->getGlobalPosition().y, 1.5f, 0.05f);
+}
+
+// ---------------------------------------------------------------------------
+// Stepping and the frame clock.
+
+TEST_F(WorldTest, ElapsedSecondsTwiceInARowIsNearZero) {
+    elapsedSeconds();
+    EXPECT_LT(elapsedSeconds(), 0.01f);
+}
+
+TEST_F(WorldTest, FirstStepIsShortAndALongGapIsCapped) {
+    initCaptured();
+    EXPECT_LT(frameTime, 0.05f);
+    waitForResults();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a visit to the menu
+    stepPhysics();
+    EXPECT_EQ(frameTime, maxFrameTime);
+    waitForResults();
+    EXPECT_EQ(physicsScene->lastSubStepCount(), 8u);
+    stepPhysics();
+    EXPECT_LT(frameTime, 0.05f);
+}
+
+TEST_F(WorldTest, BallsLandOnTheLevelMeshAndSetTheirFactors) {
+    initCaptured();
+    stickyFactor = glowFactor = gforceFactor = 0.25f;
+    stickFlag = false;
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_NEAR(stickyBall->getGlobalPosition().y, 0.5f, 0.05f);
+    EXPECT_EQ(stickyFactor, 1.0f);
+    EXPECT_EQ(glowFactor, 1.0f);
+    EXPECT_EQ(gforceFactor, 1.0f);
+    EXPECT_TRUE(stickFlag);
+
+    stickyBall->setGlobalPosition(NxVec3(0, 30, 0));
+    frame();
+    frame();
+    EXPECT_EQ(stickyFactor, 0.5f);
+    EXPECT_FALSE(stickFlag);
+    EXPECT_EQ(glowFactor, 1.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Pushes.
+
+TEST_F(WorldTest, PushIsScaledByTheFrameTime) {
+    initCaptured();
+    waitForResults();
+    frameTime = 0.015625f;
+    glm::vec3 direction(2.0f, 0.0f, -1.0f);
+    glm::vec3 out(0.0f);
+    glm::vec3& result = pushActor(direction, glowBall, out, 500.0f);
+    EXPECT_EQ(&result, &out);
+    EXPECT_EQ(out.x, 15.625f);
+    EXPECT_EQ(out.y, 0.0f);
+    EXPECT_EQ(out.z, -7.8125f);
+    physicsScene->simulate(1.0f / 60.0f);
+    waitForResults();
+    const NxVec3 v = glowBall->getLinearVelocity();
+    const float perForce = 1.0f / glowBall->getMass() / 60.0f;
+    EXPECT_NEAR(v.x, 15.625f * perForce, 1e-6f);
+    EXPECT_NEAR(v.z, -7.8125f * perForce, 1e-6f);
+}
+
+TEST_F(WorldTest, NonFinitePushIsNotApplied) {
+    initCaptured();
+    waitForResults();
+    glm::vec3 direction(std::nanf(""), 0.0f, 1.0f);
+    glm::vec3 out(0.0f);
+    pushActor(direction, stickyBall, out, 500.0f);
+    glm::vec3 zero(0.0f);
+    pushActor(zero, stickyBall, out, 0.0f);  // a zero push is fine
+    EXPECT_EQ(out, glm::vec3(0.0f));
+    pushActor(zero, nullptr, out, 500.0f);  // no actor: nothing happens
+    physicsScene->simulate(1.0f / 60.0f);
+    waitForResults();
+    const NxVec3 p = stickyBall->getGlobalPosition();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_EQ(stickyBall->getLinearVelocity().z, 0.0f);
+}
+
+// ---------------------------------------------------------------------------
+// The contact handler.
+
+TEST(ContactHandlerTest, EventTable) {
+    // Stand-ins: the handler only compares pointers.
+    static char tokens[4];
+    NxActor* sticky = reinterpret_cast<NxActor*>(&tokens[0]);
+    NxActor* glow = reinterpret_cast<NxActor*>(&tokens[1]);
+    NxActor* gforce = reinterpret_cast<NxActor*>(&tokens[2]);
+    NxActor* mesh = reinterpret_cast<NxActor*>(&tokens[3]);
+    stickyBall = sticky;
+    glowBall = glow;
+    gforceBall = gforce;
+
+    struct State {
+        float sticky, glow, gforce;
+        bool flag;
+    };
+    struct Case {
+        const char* what;
+        NxActor* first;
+        NxActor* second;
+        unsigned events;
+        State before, after;
+    };
+    const State low{0.5f, 0.5f, 0.5f, false};
+    const State high{1.0f, 1.0f, 1.0f, true};
+    const Case cases[] = {
+        {"start, sticky first", sticky, mesh, 2, low, {1.0f, 0.5f, 0.5f, true}},
+        {"start, sticky second", mesh, sticky, 2, low, {1.0f, 0.5f, 0.5f, true}},
+        {"start, glow first", glow, mesh, 2, low, {0.5f, 1.0f, 0.5f, false}},
+        {"start, glow second", mesh, glow, 2, low, low},
+        {"start, heavy first", gforce, mesh, 2, low, {0.5f, 0.5f, 1.0f, false}},
+        {"touch, sticky second", mesh, sticky, 8, low, {1.0f, 0.5f, 0.5f, true}},
+        {"touch, heavy only", gforce, mesh, 8, low, low},
+        {"touch, glow only", glow, mesh, 8, low, low},
+        {"end, sticky first", sticky, mesh, 4, high, {0.5f, 1.0f, 1.0f, false}},
+        {"end, sticky second", mesh, sticky, 4, high, {1.0f, 1.0f, 1.0f, false}},
+        {"end, glow first", glow, mesh, 4, high, {1.0f, 0.5f, 1.0f, false}},
+        {"end, heavy first", gforce, mesh, 4, high, {1.0f, 1.0f, 0.5f, false}},
+        {"end of two other actors", mesh, mesh, 4, high, {1.0f, 1.0f, 1.0f, false}},
+        {"combined word 10", sticky, mesh, 10, low, low},
+        {"combined word 14", gforce, mesh, 14, low, low},
+        {"unknown word 1", sticky, mesh, 1, low, low},
+    };
+    for (const Case& c : cases) {
+        stickyFactor = c.before.sticky;
+        glowFactor = c.before.glow;
+        gforceFactor = c.before.gforce;
+        stickFlag = c.before.flag;
+        NxContactPair pair;
+        pair.actors[0] = c.first;
+        pair.actors[1] = c.second;
+        contactReport.handleContact(pair, c.events);
+        EXPECT_EQ(stickyFactor, c.after.sticky) << c.what;
+        EXPECT_EQ(glowFactor, c.after.glow) << c.what;
+        EXPECT_EQ(gforceFactor, c.after.gforce) << c.what;
+        EXPECT_EQ(stickFlag, c.after.flag) << c.what;
+    }
+    stickyBall = glowBall = gforceBall = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The cooking stream.
+
+class StreamTest : public WorldTest {};
+
+TEST_F(StreamTest, FailedTransfersReportTheirCheckTextAndReturnZero) {
+    struct Case {
+        const char* what;
+        const char* mode;  // "rb" on a file that holds one byte, or a missing file
+        bool missing;
+        const char* (*run)(UserStream&);
+        const char* check;
+    };
+    writeFile("one.bin", {0x7F});
+    const Case cases[] = {
+        {"readU8 missing", "rb", true, [](UserStream& s) { return s.readU8() == 0 ? "" : "value"; }, "r"},
+        {"readU16 short", "rb", false, [](UserStream& s) { return s.readU16() == 0 ? "" : "value"; }, "r"},
+        {"readU32 short", "rb", false, [](UserStream& s) { return s.readU32() == 0 ? "" : "value"; }, "r"},
+        {"readF32 short", "rb", false, [](UserStream& s) { return s.readF32() == 0 ? "" : "value"; }, "r"},
+        {"readF64 short", "rb", false, [](UserStream& s) { return s.readF64() == 0 ? "" : "value"; }, "r"},
+        {"readBlock short", "rb", false,
+         [](UserStream& s) {
+             unsigned char block[4] = {1, 2, 3, 4};
+             s.readBlock(block, 4);
+             return block[0] == 0 && block[3] == 0 ? "" : "not zero-filled";
+         },
+         "w"},
+        {"writeU8 on a read stream", "rb", false,
+         [](UserStream& s) {
+             s.writeU8(1);
+             return "";
+         },
+         "w"},
+        {"writeU16 on a read stream", "rb", false,
+         [](UserStream& s) {
+             s.writeU16(1);
+             return "";
+         },
+         "ww"},
+        {"writeU32 on a read stream", "rb", false,
+         [](UserStream& s) {
+             s.writeU32(1);
+             return "";
+         },
+         "w"},
+        {"writeF32 on a read stream", "rb", false,
+         [](UserStream& s) {
+             s.writeF32(1);
+             return "";
+         },
+         "w"},
+        {"writeF64 on a read stream", "rb", false,
+         [](UserStream& s) {
+             s.writeF64(1);
+             return "";
+         },
+         "w"},
+        {"writeBlock missing", "wb", true,
+         [](UserStream& s) {
+             const char data[2] = {1, 2};
+             s.writeBlock(data, 2);
+             return "";
+         },
+         "w"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        {
+            UserStream stream(c.missing ? "no/such/folder/file.bin" : "one.bin", c.mode);
+            EXPECT_EQ(stream.isOpen(), !c.missing) << c.what;
+            EXPECT_STREQ(c.run(stream), "") << c.what;
+            EXPECT_TRUE(stream.failed()) << c.what;
+            EXPECT_STREQ(stream.failedCheck(), c.check) << c.what;
+            stream.readU32();  // later failures add no line
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(countOf(out, "\n"), 1u) << c.what << ": " << out;
+    }
+}
+
+TEST_F(StreamTest, ValuesRoundTripInHostByteOrder) {
+    {
+        UserStream out("values.bin", "wb");
+        out.writeU8(0xAB).writeU16(0xBEEF).writeU32(0xDEADBEEF).writeF32(1.5f).writeF64(-2.25);
+        const unsigned char block[3] = {7, 8, 9};
+        out.writeBlock(block, 3);
+        out.writeBlock(block, 0);  // an empty block is simply done
+        EXPECT_FALSE(out.failed());
+    }
+    EXPECT_EQ(readFile("values.bin").size(), 1u + 2u + 4u + 4u + 8u + 3u);
+    UserStream in("values.bin", "rb");
+    EXPECT_EQ(in.readU8(), 0xAB);
+    EXPECT_EQ(in.readU16(), 0xBEEF);
+    EXPECT_EQ(in.readU32(), 0xDEADBEEFu);
+    EXPECT_EQ(in.readF32(), 1.5f);
+    EXPECT_EQ(in.readF64(), -2.25);
+    unsigned char block[3] = {};
+    in.readBlock(block, 3);
+    EXPECT_EQ(block[2], 9);
+    EXPECT_FALSE(in.failed());
+}
+
+TEST_F(StreamTest, GamePathsWithBackslashesOpen) {
+    ASSERT_EQ(mkdir("Sub", 0755), 0);
+    writeFile("Sub/x.bin", {1, 2, 3, 4});
+    UserStream in("Sub\\x.bin", "rb");
+    EXPECT_TRUE(in.isOpen());
+    EXPECT_EQ(in.readU8(), 1);
+}
+
+// Cooks a floor of `cells` x `cells` quads into the named file.
+void cookFloorInto(const char* file, int cells) {
+    setFloorGeometry(cells, 10, 0);
+    NxTriangleMeshDesc desc;
+    desc.numVertices = unsigned(levelGeometry.vertexCount);
+    desc.numTriangles = unsigned(levelGeometry.vertexCount / 3);
+    desc.pointStrideBytes = 12;
+    desc.triangleStrideBytes = 12;
+    desc.points = levelGeometry.vertices.data();
+    desc.triangles = levelGeometry.indices.data();
+    UserStream out(file, "wb");
+    NxGetCookingLib(NxSdkVersion)->cookTriangleMesh(desc, out);
+}
+
+TEST_F(StreamTest, CookedMeshRoundTripsThroughAFile) {
+    NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NxSdkVersion);
+    for (int cells : {1, 7, 30}) {
+        cookFloorInto("mesh.bin", cells);
+        UserStream in("mesh.bin", "rb");
+        NxTriangleMesh* mesh = sdk->createTriangleMesh(in);
+        ASSERT_NE(mesh, nullptr) << cells;
+        EXPECT_EQ(mesh->getTriangleCount(), unsigned(2 * cells * cells));
+    }
+    sdk->release();
+}
+
+TEST_F(StreamTest, DamagedCookedFilesAreRefusedWithOneLine) {
+    cookFloorInto("good.bin", 3);  // 54 corners, 18 triangles
+    const std::vector<unsigned char> good = readFile("good.bin");
+    ASSERT_EQ(good.size(), 16u + 54u * 12u + 18u * 12u + 4u);
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    auto patched = [&good](std::size_t at, std::vector<unsigned char> with) {
+        std::vector<unsigned char> bytes = good;
+        std::copy(with.begin(), with.end(), bytes.begin() + std::ptrdiff_t(at));
+        return bytes;
+    };
+    const float nan = std::nanf("");
+    std::vector<unsigned char> nanBytes(4);
+    std::memcpy(nanBytes.data(), &nan, 4);
+    const Case cases[] = {
+        {"empty file", {}},
+        {"three bytes", {good.begin(), good.begin() + 3}},
+        {"bad magic", patched(0, {'X'})},
+        {"huge vertex count", patched(8, {0xFF, 0xFF, 0xFF, 0x7F})},
+        {"huge triangle count", patched(12, {0xFF, 0xFF, 0xFF, 0xFF})},
+        {"count larger than the file", patched(12, {0x00, 0x00, 0x10, 0x00})},
+        {"index out of range", patched(16 + 54 * 12, {200, 0, 0, 0})},
+        {"NaN vertex", patched(16, nanBytes)},
+        {"truncated", {good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)}},
+        {"no checksum", {good.begin(), good.end() - 4}},
+        {"bad checksum", patched(good.size() - 1, {std::uint8_t(good.back() ^ 0x01)})},
+    };
+    NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NxSdkVersion);
+    for (const Case& c : cases) {
+        writeFile("damaged.bin", c.bytes);
+        testing::internal::CaptureStdout();
+        {
+            UserStream in("damaged.bin", "rb");
+            EXPECT_EQ(sdk->createTriangleMesh(in), nullptr) << c.what;
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_GE(countOf(out, "\n"), 1u) << c.what;
+        EXPECT_LE(countOf(out, "\n"), 2u) << c.what << " (at most the stream's line and the engine's)";
+    }
+    UserStream in("good.bin", "rb");
+    EXPECT_NE(sdk->createTriangleMesh(in), nullptr);
+    sdk->release();
+}
+
+TEST_F(StreamTest, MissingCookedFileIsAFailedTransferNotACrash) {
+    NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NxSdkVersion);
+    testing::internal::CaptureStdout();
+    {
+        UserStream in("missing.bin", "rb");
+        EXPECT_FALSE(in.isOpen());
+        EXPECT_EQ(sdk->createTriangleMesh(in), nullptr);
+    }
+    testing::internal::GetCapturedStdout();
+    sdk->release();
+}
+
+}  // namespace
