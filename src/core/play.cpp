@@ -1,9 +1,244 @@
-// Level start and play frames. (Placeholder until play is built.)
-#include "core/states.h"
+// Level start and the play frame, the change back to the menu, and the
+// screen-quad set-up that every full-screen picture uses.
+//
+// Everything outside the game core (drawing, GL state, physics, swap, sound,
+// level status) goes through playServices(), in the order below.
+#include <iostream>
 
-void loadLevelFrame() {}
-void playFrame() {}
-void changeToMenu() {}
-void setUpScreenQuad(bool) {}
-void restoreScreenQuad() {}
-void drawPicture(unsigned) {}
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "core/ball_control.h"
+#include "core/globals.h"
+#include "core/play_services.h"
+#include "core/states.h"
+#include "levels/default_map.h"
+#include "platform/physics/nx.h"
+#include "platform/window/window.h"
+#include "render/renderer.h"
+
+namespace {
+
+constexpr double endPictureSeconds = 5.0;
+constexpr int lastLevel = 3;
+
+// Matrices saved by setUpScreenQuad for restoreScreenQuad.
+glm::mat4 savedProjection{1.0f};
+glm::mat4 savedModel{1.0f};
+glm::mat4 savedView{1.0f};
+
+unsigned levelPicture(int level) {
+    if (level == 1) return level1Picture;
+    if (level == 2) return level2Picture;
+    return level3Picture;
+}
+
+// One full-screen picture as a whole frame, into the window.
+void showPictureFrame(PlayServices& services, unsigned picture) {
+    setUpScreenQuad();
+    services.bindFramebuffer(0);
+    services.setViewport(0, 0, 1024, 768);
+    drawColor = glm::vec4(1.0f);
+    services.setColorMask(true);
+    services.clear(true, true);
+    services.cullFaces(CullSide::Back);
+    drawPicture(picture);
+    services.swapBuffers();
+    restoreScreenQuad();
+}
+
+// A level cannot be played without its object and a physics scene (the
+// engine or scene could not be made): say so and go back to the menu
+// instead of drawing or steering nothing.
+bool levelPlayable() { return currentMap != nullptr && physicsScene != nullptr && currentBall != nullptr; }
+
+void leaveUnplayableLevel() {
+    std::cout << "No physics scene for level " << currentLevel << ": back to the menu.\n" << std::flush;
+    changeToMenu();
+}
+
+void restartPhysics(PlayServices& services) {
+    services.shutdownPhysics();
+    services.initPhysics();
+}
+
+// The goal of a level was reached.
+void endLevel(PlayServices& services) {
+    if (currentLevel < lastLevel) {
+        services.shutdownPhysics();
+        ++currentLevel;
+        services.resetLevelGeometry();
+        gameState = StateLoadLevel;
+        glowMode = false;
+        services.pauseLevelMusic();
+    } else if (currentLevel == lastLevel) {
+        // Nothing but the end picture (and the callbacks inside its swaps)
+        // runs for five seconds; then the menu stands at the resume stop.
+        const double start = glfw2::glfwGetTime();
+        services.pauseLevelMusic();
+        while (glfw2::glfwGetTime() < start + endPictureSeconds) showPictureFrame(services, endPicture);
+        changeToMenu();
+    }
+}
+
+// The main light's depth map, 4096 x 4096, from lightPosition to the level's light target.
+void mainShadowPass(PlayServices& services) {
+    services.setShadowPolygonOffset(true);
+    services.bindFramebuffer(shadowFbo);
+    services.setViewport(0, 0, 4096, 4096);
+    services.clear(false, true);
+    services.setColorMask(false);
+    lightViewMatrix = glm::lookAt(lightPosition, currentMap->getLightTarget(), glm::vec3(1.0f, 0.0f, 0.0f));
+    services.cullFaces(CullSide::Front);
+    services.drawAllActors(PassShadow);
+    services.updateShadowMatrix();
+    services.setShadowPolygonOffset(false);
+}
+
+// The light-shaft source image: black scenery, the glowing core bright.
+void lightShaftPass(PlayServices& services) {
+    services.bindFramebuffer(rayFbo);
+    services.setViewport(0, 0, 1024, 1024);
+    services.setColorMask(true);
+    services.clear(true, true);
+    services.cullFaces(CullSide::Back);
+    drawColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    services.drawAllActors(PassRay);
+    services.bindTexture(3, rayTexture);
+}
+
+// The image on screen, with the main shadow map on unit 7. The viewport is
+// the fixed window size the passes were made for.
+void litPass(PlayServices& services) {
+    services.bindFramebuffer(0);
+    services.setViewport(0, 0, 1024, 768);
+    services.setColorMask(true);
+    services.clear(true, true);
+    services.cullFaces(CullSide::Back);
+    services.bindTexture(7, shadowTexture, true);
+    services.drawAllActors(PassLit);
+}
+
+// The light shafts added over the lit image.
+void lightShaftOverlay(PlayServices& services) {
+    setUpScreenQuad(false);
+    services.setAdditiveBlend(true);
+    services.drawMesh(screenQuadModel, PassRayOverlay);
+    services.setAdditiveBlend(false);
+    restoreScreenQuad();
+}
+
+}  // namespace
+
+void setUpScreenQuad(bool withTranslation) {
+    savedProjection = projectionMatrix;
+    savedModel = modelMatrix;
+    savedView = viewMatrix;
+    projectionMatrix = glm::ortho(-512.0f, 512.0f, -384.0f, 384.0f, 0.1f, 10000.0f);
+    modelMatrix = glm::scale(modelMatrix, glm::vec3(1000.0f, 1.0f, 1000.0f));
+    modelMatrix = glm::rotate(modelMatrix, glm::radians(270.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    if (withTranslation) modelMatrix = glm::translate(modelMatrix, glm::vec3(0.0f, -100.0f, 0.0f));
+    viewMatrix = glm::lookAt(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+}
+
+void restoreScreenQuad() {
+    projectionMatrix = savedProjection;
+    modelMatrix = savedModel;
+    viewMatrix = savedView;
+}
+
+void drawPicture(unsigned picture) {
+    PlayServices& services = playServices();
+    services.bindTexture(0, picture);
+    services.drawMesh(screenQuadModel, PassPicture);
+}
+
+void changeToMenu() {
+    PlayServices& services = playServices();
+    eyePosition = menuCameraStops[MenuResume];
+    gameState = StateMenu;
+    panelTrigger = false;
+    panelBusy = false;
+    panelOut = false;
+    menuSelection = MenuResume;
+    menuAnimating = false;
+    services.pauseLevelMusic();
+    services.resumeMenuSounds();
+}
+
+void loadLevelFrame() {
+    PlayServices& services = playServices();
+    services.pauseMenuSounds();
+    services.startLevelMusic(currentLevel);
+    // The picture stays on screen while the level is built below.
+    showPictureFrame(services, levelPicture(currentLevel));
+    services.createLevelMap();
+    services.initPhysics();
+    if (!levelPlayable()) {
+        leaveUnplayableLevel();
+        return;
+    }
+    lightPosition = currentMap->getLightPosition();
+    levelActive = true;
+    introVolume = 1.0;
+    gameState = StatePlay;
+}
+
+void playFrame() {
+    PlayServices& services = playServices();
+    if (!levelPlayable()) {
+        leaveUnplayableLevel();
+        return;
+    }
+
+    // Input and abilities come first: their forces must be handed over
+    // before the wait, to act in the step this frame starts.
+    if (services.keyDown('R')) {
+        restartPhysics(services);
+        if (!levelPlayable()) {
+            leaveUnplayableLevel();
+            return;
+        }
+    }
+    pushCurrentBall();
+    chooseBall();
+    // For the glowing ball this draws its six shadow faces (before the wait).
+    if (services.keyDown(GLFW_KEY_SPACE)) useAbility();
+
+    // Fetch the pending step (contact and trigger reports run here) and
+    // start the next one with the time measured since the last.
+    services.waitForResults();
+    services.stepPhysics();
+
+    // Depth from the main light, needed by the lit pass.
+    mainShadowPass(services);
+    // The light-shaft source, needed by the overlay.
+    if (glowMode) lightShaftPass(services);
+    // The scene itself, with the camera the last frame's step placed.
+    litPass(services);
+    // Light shafts on top of the lit image.
+    if (glowMode) lightShaftOverlay(services);
+    // Leave no render target bound as a texture into the next frame's passes.
+    static const int unitsToClear[7] = {10, 11, 12, 13, 14, 9, 3};
+    for (int unit : unitsToClear) services.bindTexture(unit, 0);
+
+    const NxVec3 ball = currentBall->getGlobalPosition();
+    ballPosition = glm::vec3(ball.x, ball.y, ball.z);
+
+    services.reportGlError();
+    services.flush();
+    services.swapBuffers();  // window callbacks run here
+    // Place the camera for the next frame (mouse and wheel of this swap included).
+    services.updateCamera(windowWidth, windowHeight);
+
+    if (services.keyDown('M')) changeToMenu();
+
+    if (services.levelStatus() == StatusFell) {
+        restartPhysics(services);  // the level's init resets its status
+        glowMode = false;
+        if (!levelPlayable()) {
+            leaveUnplayableLevel();
+            return;
+        }
+    }
+    if (services.levelStatus() == StatusWon) endLevel(services);
+}

@@ -23,9 +23,19 @@ void shutdownGraphics();
 void reportGlError();
 // Compiles the ten shaders and links the five programs (called by initGraphics).
 void buildShaderPrograms();
+// Start-up GL state of the entry: depth test, clear colour black, back-face
+// culling, and the perspective-correction hint where the context still has it.
+void setStartUpGlState();
+// A TGA picture (game path) as a new linearly filtered GL texture without
+// mipmaps; the texture exists (without an image) even when the file is bad.
+unsigned loadPictureTexture(const char* path);
 
 // ---- GL names kept for the whole run.
 extern unsigned simpleProgram, menuProgram, shadowProgram, rayProgram, rayRenderProgram;
+// The ten shader objects, attached to their programs until shutdownGraphics deletes them.
+extern unsigned rayRenderVertexShader, rayRenderFragmentShader, rayVertexShader, rayFragmentShader,
+    shadowVertexShader, shadowFragmentShader, menuVertexShader, menuFragmentShader, simpleVertexShader,
+    simpleFragmentShader;
 extern unsigned shadowTexture, shadowFbo, cubeShadowTexture, cubeShadowFbo, rayTexture, rayFbo;
 extern unsigned glowShadowTexture[6];
 extern unsigned glowShadowFbo[6];

@@ -89,10 +89,17 @@ void glfwDisable(int token);
 void glfwEnable(int token);
 // Seconds since the layer first ran (steady clock); works without glfwInit.
 double glfwGetTime();
+// GL entry point of the current context; null without a usable window.
 void* glfwGetProcAddress(const char* name);
-// Loads a TGA picture (types 2, 3, 10, 11; 8/24/32 bits) into the bound
-// GL_TEXTURE_2D. GL_TRUE on success; a missing or bad file prints one line.
+// Loads a TGA picture (game path; types 2, 3, 10, 11; 8/24/32 bits) into the
+// bound GL_TEXTURE_2D as GL_RGB or GL_RGBA, bottom row first. No mipmaps are
+// built; flags are ignored. GL_TRUE on success; a missing or bad file prints
+// one line and leaves the texture as it was.
 int glfwLoadTexture2D(const char* name, int flags);
+
+// Not a 2.x call: true while the window's context exists and is current
+// (false once glfwTerminate was asked for, even while it is deferred).
+bool hasCurrentContext();
 
 // Test hooks: replace the clock (nullptr restores the steady clock).
 void setTimeSourceForTesting(std::function<double()> source);

@@ -1,0 +1,75 @@
+// The frame loop. Every state draws and swaps inside its own frame; the
+// window callbacks run inside that swap, so a state change they make is
+// acted on at the next frame's dispatch.
+#include "core/frame_loop.h"
+
+#include <iostream>
+
+#include "core/globals.h"
+#include "platform/window/window.h"
+
+namespace {
+
+constexpr double kTickInterval = 0.1;       // seconds between ticks (10 Hz)
+constexpr double kStickyTickAmount = 0.1;   // lift budget taken per tick
+constexpr double kFrameRateInterval = 1.0;  // seconds between frame-rate lines
+
+}  // namespace
+
+void runTick(FrameClock clock) {
+    if (clock() - lastTickTime > kTickInterval) {
+        if (stickyCountdown > 0) stickyCountdown -= kStickyTickAmount;
+        lastTickTime = clock();
+    }
+}
+
+void countFrameRate(FrameClock clock, std::ostream& out) {
+    if (!showFps) return;
+    ++frameCount;
+    if (clock() - lastFpsTime > kFrameRateInterval) {
+        out << "FrameRate: " << frameCount / (clock() - lastFpsTime) << "\n" << std::flush;
+        frameCount = 0;
+        lastFpsTime = clock();
+    }
+}
+
+void dispatchGameState(const StateFrames& frames) {
+    void (*frame)() = nullptr;
+    switch (gameState) {
+        case StateIntro:
+            frame = frames.intro;
+            break;
+        case StateEnterMenu:
+            frame = frames.enterMenu;
+            break;
+        case StateMenu:
+            frame = frames.menu;
+            break;
+        case StateLoadLevel:
+            frame = frames.loadLevel;
+            break;
+        case StatePlay:
+            frame = frames.play;
+            break;
+        default:  // not a state: no work, no swap
+            break;
+    }
+    if (frame != nullptr) frame();
+}
+
+void runFrame(const StateFrames& frames, FrameClock clock, std::ostream& out) {
+    runTick(clock);
+    countFrameRate(clock, out);
+    dispatchGameState(frames);
+}
+
+bool frameLoopContinues() {
+    using namespace glfw2;
+    return glfwGetKey(GLFW_KEY_ESC) == GLFW_RELEASE && glfwGetWindowParam(GLFW_OPENED) != 0;
+}
+
+void runFrameLoop(const StateFrames& frames) {
+    do {
+        runFrame(frames, glfw2::glfwGetTime, std::cout);
+    } while (frameLoopContinues());
+}

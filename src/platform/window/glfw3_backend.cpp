@@ -1,0 +1,116 @@
+// The window layer's GLFW 3 back end: the only file of the game that calls
+// GLFW 3. It speaks GLFW 3's key codes and hints; window.cpp translates.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "platform/window/window_internal.h"
+
+namespace glfw2::detail {
+
+namespace {
+
+void onGlfw3Key(GLFWwindow*, int key, int /*scancode*/, int action, int /*mods*/) { deliverKey(key, action); }
+void onGlfw3CursorPos(GLFWwindow*, double x, double y) { deliverCursor(x, y); }
+void onGlfw3Scroll(GLFWwindow*, double /*xOffset*/, double yOffset) { deliverScroll(yOffset); }
+void onGlfw3WindowSize(GLFWwindow*, int width, int height) { deliverWindowSize(width, height); }
+
+int glfw3Profile(WindowRequest::Profile profile) {
+    switch (profile) {
+        case WindowRequest::CoreProfile:
+            return GLFW_OPENGL_CORE_PROFILE;
+        case WindowRequest::CompatProfile:
+            return GLFW_OPENGL_COMPAT_PROFILE;
+        default:
+            return GLFW_OPENGL_ANY_PROFILE;
+    }
+}
+
+class Glfw3Backend final : public Backend {
+public:
+    bool init() override { return ::glfwInit() == GLFW_TRUE; }
+
+    void terminate() override {
+        if (window_ != nullptr) ::glfwDestroyWindow(window_);
+        window_ = nullptr;
+        ::glfwTerminate();
+    }
+
+    bool openWindow(const WindowRequest& request) override {
+        // GLFW 3 keeps hints between windows; start every attempt from the
+        // defaults and leave them there, so no attempt inherits another's.
+        ::glfwDefaultWindowHints();
+        ::glfwWindowHint(GLFW_RESIZABLE, request.resizable ? GLFW_TRUE : GLFW_FALSE);
+        ::glfwWindowHint(GLFW_SAMPLES, request.samples);
+        ::glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, request.versionMajor);
+        ::glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, request.versionMinor);
+        ::glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, request.forwardCompatible ? GLFW_TRUE : GLFW_FALSE);
+        ::glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, request.debugContext ? GLFW_TRUE : GLFW_FALSE);
+        ::glfwWindowHint(GLFW_OPENGL_PROFILE, glfw3Profile(request.profile));
+        // Zero colour bits meant "the desktop's depth" in 2.x: keep GLFW 3's default then.
+        if (request.redBits > 0) ::glfwWindowHint(GLFW_RED_BITS, request.redBits);
+        if (request.greenBits > 0) ::glfwWindowHint(GLFW_GREEN_BITS, request.greenBits);
+        if (request.blueBits > 0) ::glfwWindowHint(GLFW_BLUE_BITS, request.blueBits);
+        if (request.alphaBits > 0) ::glfwWindowHint(GLFW_ALPHA_BITS, request.alphaBits);
+        ::glfwWindowHint(GLFW_DEPTH_BITS, request.depthBits);
+        ::glfwWindowHint(GLFW_STENCIL_BITS, request.stencilBits);
+
+        GLFWmonitor* monitor = request.fullscreen ? ::glfwGetPrimaryMonitor() : nullptr;
+        window_ = ::glfwCreateWindow(request.width, request.height, "GLFW Window", monitor, nullptr);
+        ::glfwDefaultWindowHints();
+        if (window_ == nullptr) return false;
+
+        ::glfwMakeContextCurrent(window_);
+        ::glfwSetKeyCallback(window_, onGlfw3Key);
+        ::glfwSetCursorPosCallback(window_, onGlfw3CursorPos);
+        ::glfwSetScrollCallback(window_, onGlfw3Scroll);
+        ::glfwSetWindowSizeCallback(window_, onGlfw3WindowSize);
+        return true;
+    }
+
+    void setTitle(const char* title) override {
+        if (window_ != nullptr) ::glfwSetWindowTitle(window_, title);
+    }
+
+    bool closeRequested() override { return window_ == nullptr || ::glfwWindowShouldClose(window_) != 0; }
+
+    void swapBuffers() override {
+        if (window_ != nullptr) ::glfwSwapBuffers(window_);
+    }
+
+    void pollEvents() override { ::glfwPollEvents(); }
+
+    bool keyDown(int glfw3Key) override { return window_ != nullptr && ::glfwGetKey(window_, glfw3Key) == GLFW_PRESS; }
+
+    void windowSize(int& width, int& height) override {
+        width = height = 0;
+        if (window_ != nullptr) ::glfwGetWindowSize(window_, &width, &height);
+    }
+
+    void cursorPosition(double& x, double& y) override {
+        x = y = 0;
+        if (window_ != nullptr) ::glfwGetCursorPos(window_, &x, &y);
+    }
+
+    void setCursorPosition(double x, double y) override {
+        if (window_ != nullptr) ::glfwSetCursorPos(window_, x, y);
+    }
+
+    void setCursorHidden(bool hidden) override {
+        if (window_ != nullptr)
+            ::glfwSetInputMode(window_, GLFW_CURSOR, hidden ? GLFW_CURSOR_HIDDEN : GLFW_CURSOR_NORMAL);
+    }
+
+    void* procAddress(const char* name) override { return reinterpret_cast<void*>(::glfwGetProcAddress(name)); }
+
+private:
+    GLFWwindow* window_ = nullptr;  // the one window; owned until terminate
+};
+
+}  // namespace
+
+Backend& glfw3Backend() {
+    static Glfw3Backend backend;
+    return backend;
+}
+
+}  // namespace glfw2::detail

@@ -1,0 +1,131 @@
+// Window-layer internals shared by the layer's own files and its tests.
+//
+// This header is macro-free on purpose: it is included both next to
+// GLFW/glfw3.h (the back end) and next to window.h (the 2.x calls), whose
+// macro names collide. Key codes below say in their names which numbering
+// they use ("glfw3Key" or "key2").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace glfw2::detail {
+
+// ---- Key codes and actions.
+// GLFW 3 key code -> GLFW 2.x key code; -1 for a key that 2.x had no code for.
+int keyFromGlfw3(int glfw3Key);
+// GLFW 2.x key code -> GLFW 3 key code; -1 when GLFW 3 has no such key.
+int keyToGlfw3(int key2);
+// GLFW 3 action -> 2.x action (0 release, 1 press); -1 for GLFW 3's repeat,
+// which 2.x did not have (a held key reported one press only).
+int actionFromGlfw3(int glfw3Action);
+
+// ---- Mouse wheel.
+// The wheel as GLFW 2.x saw it: an integer position that scrolling moves by
+// whole notches. GLFW 3 reports offsets (fractional on smooth-scrolling
+// devices); the remainder is kept until it adds up to a notch.
+class WheelPosition {
+public:
+    // Adds one GLFW 3 vertical scroll offset (notches; positive = away from
+    // the user). True when the integer position changed.
+    bool addScroll(double offset);
+    // Sets the position and drops any partial notch; never a change event.
+    void set(int position);
+    int position() const { return position_; }
+
+private:
+    int position_ = 0;
+    double partial_ = 0.0;  // notches not yet added, |partial_| < 1
+};
+
+// ---- Termination from inside a callback.
+// GLFW 3 must not be terminated while it delivers events, but the game (as
+// with GLFW 2.x) may ask for it from a key callback. The gate counts the
+// nested dispatches (event polling and each callback the layer calls) and
+// says when the real termination may run.
+class TerminationGate {
+public:
+    // A dispatch (event polling or a callback) begins.
+    void enter() { ++depth_; }
+    // A dispatch ends; true when the caller must now terminate for real.
+    bool leave();
+    // Termination asked for; true when it may run at once (no dispatch running).
+    bool request();
+    // Asked for and not yet cleared by a fresh start.
+    bool requested() const { return requested_; }
+    bool insideDispatch() const { return depth_ > 0; }
+    // A fresh start of the library (glfwInit after a termination).
+    void clear() { requested_ = false; }
+
+private:
+    int depth_ = 0;
+    bool requested_ = false;
+};
+
+// ---- Pictures.
+// A decoded picture: rows bottom-up (OpenGL's texture order), each pixel
+// RGB (channels 3) or RGBA (channels 4), tightly packed.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<std::uint8_t> pixels;
+};
+// Decodes a TGA file held in memory: image types 2 and 10 (true colour, 24
+// or 32 bits, stored BGR/BGRA) and 3 and 11 (grey, 8 bits, widened to RGB),
+// honouring the origin bits. On failure returns false with a short reason
+// in `error` and leaves `out` empty; never reads outside `bytes`.
+bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& error);
+
+// ---- Back end: what the layer needs from GLFW 3.
+// A window request in GLFW 3 terms, built by the layer from the 2.x hints.
+struct WindowRequest {
+    int width = 0, height = 0;
+    int redBits = 0, greenBits = 0, blueBits = 0, alphaBits = 0;  // 0 = library default
+    int depthBits = 0, stencilBits = 0;
+    bool fullscreen = false;
+    bool resizable = true;
+    int samples = 0;
+    int versionMajor = 1, versionMinor = 0;
+    bool forwardCompatible = false;
+    bool debugContext = false;
+    enum Profile { AnyProfile, CoreProfile, CompatProfile } profile = AnyProfile;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool init() = 0;
+    // Destroys the window (if any) and shuts the library down.
+    virtual void terminate() = 0;
+    // Opens the one window and makes its context current; the library's
+    // hints are back at their defaults afterwards, whatever the outcome.
+    virtual bool openWindow(const WindowRequest& request) = 0;
+    virtual void setTitle(const char* title) = 0;
+    // True once the user asked the window to close.
+    virtual bool closeRequested() = 0;
+    virtual void swapBuffers() = 0;
+    // Delivers queued events through the deliver* functions below.
+    virtual void pollEvents() = 0;
+    virtual bool keyDown(int glfw3Key) = 0;
+    virtual void windowSize(int& width, int& height) = 0;
+    virtual void cursorPosition(double& x, double& y) = 0;
+    virtual void setCursorPosition(double x, double y) = 0;
+    virtual void setCursorHidden(bool hidden) = 0;
+    virtual void* procAddress(const char* name) = 0;
+};
+// The GLFW 3 back end.
+Backend& glfw3Backend();
+// Tests put a fake back end in place; nullptr restores GLFW 3. Also resets
+// the layer's own state (callbacks, wheel, hints, termination).
+void setBackendForTesting(Backend* backend);
+
+// Events from the back end, in GLFW 3 terms; the layer translates them and
+// calls the game's 2.x callbacks.
+void deliverKey(int glfw3Key, int glfw3Action);
+void deliverCursor(double x, double y);
+void deliverScroll(double offset);
+void deliverWindowSize(int width, int height);
+
+}  // namespace glfw2::detail

@@ -1,0 +1,57 @@
+// Renderer internals shared by the files of src/render and its tests; the
+// game's other folders use render/renderer.h only.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <string>
+
+struct Sphere;
+class NxActor;
+class NxShape;
+
+// ---- Shader sources.
+// Rewrites a "#version 150" directive to "#version 130" when the context
+// only knows GLSL below 1.50 (glslVersion = major * 100 + minor, 0 unknown).
+std::string adaptShaderSourceVersion(const std::string& source, int glslVersion);
+
+// ---- Context facts (need a current context).
+bool isCoreProfileContext();
+bool hasGlExtension(const char* name);
+
+// ---- GPU copies kept by the mesh drawing.
+// Drops every cached GL name (model buffers, the vertex array object, the
+// uniform locations) without deleting it: for a context that replaced the
+// one they belonged to, and after the programs are rebuilt.
+void forgetRendererGpuState();
+// Number of model records that currently have a GPU copy (for tests and the benchmark).
+int cachedModelCount();
+
+// ---- Actor drawing.
+// Every model placement of the actor drawing ends in one of these two calls.
+// Tests replace them to record what would be drawn without a GL context;
+// nullptr restores the real drawMesh.
+using RecordDrawHook = void (*)(const Sphere& model, int pass);
+using ArrayDrawHook = void (*)(unsigned colorTexture, unsigned normalTexture, const float* vertices,
+                               const float* normals, const float* texCoords, const float* tangents,
+                               const float* binormals, const float* basisNormals, const std::uint32_t* indices,
+                               int indexCount, int pass);
+void setActorDrawHooks(RecordDrawHook recordHook, ArrayDrawHook arrayHook);
+
+// Clock of the scenery rotation in seconds (the window library's clock);
+// tests replace it, nullptr restores it.
+using ClockSource = double (*)();
+void setActorDrawClock(ClockSource clock);
+
+// The internal steps of drawAllActors, exposed for tests.
+void drawActor(NxActor* actor, int pass);
+void drawShape(NxShape* shape, int pass);
+void drawMapModels(NxShape* shape, int pass);
+void drawBoxActor(NxShape* shape, int pass);
+void drawButtonActor(NxShape* shape, int pass);
+void drawPropActor(NxShape* shape, int pass);
+void drawGforceBall(NxShape* shape, int pass);
+void drawStickyBall(NxShape* shape, int pass);
+void drawGlowBall(NxShape* shape, int pass);
+// Rigid transform [R t; 0 1], column-major; rotation is 3x3 stored row by row.
+glm::mat4 poseToMatrix(const float rotationRowMajor[9], const glm::vec3& translation);

@@ -1,0 +1,149 @@
+// The five GLSL programs, built once at start-up from the ten source files at
+// the root of the run-time tree (the working directory). Failures print the
+// driver's info log and start-up goes on with the broken program stored.
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "render/render_internal.h"
+#include "render/renderer.h"
+
+unsigned simpleProgram = 0, menuProgram = 0, shadowProgram = 0, rayProgram = 0, rayRenderProgram = 0;
+unsigned rayRenderVertexShader = 0, rayRenderFragmentShader = 0, rayVertexShader = 0, rayFragmentShader = 0,
+         shadowVertexShader = 0, shadowFragmentShader = 0, menuVertexShader = 0, menuFragmentShader = 0,
+         simpleVertexShader = 0, simpleFragmentShader = 0;
+
+namespace {
+
+struct ShaderSource {
+    const char* file;   // bare name, relative to the working directory
+    GLenum kind;        // GL_VERTEX_SHADER or GL_FRAGMENT_SHADER
+    unsigned* name;     // global that keeps the shader object
+    const char* label;  // used in the console messages
+};
+
+// Read and compiled in this order.
+const ShaderSource shaderSources[] = {
+    {"ray_render.vert", GL_VERTEX_SHADER, &rayRenderVertexShader, "Ray Render Shader"},
+    {"ray_render.frag", GL_FRAGMENT_SHADER, &rayRenderFragmentShader, "Ray Render Fragment-shader"},
+    {"ray.vert", GL_VERTEX_SHADER, &rayVertexShader, "Ray Shader"},
+    {"ray.frag", GL_FRAGMENT_SHADER, &rayFragmentShader, "Ray Fragment-shader"},
+    {"shadowmap.vert", GL_VERTEX_SHADER, &shadowVertexShader, "ShadowMap Shader"},
+    {"shadowmap.frag", GL_FRAGMENT_SHADER, &shadowFragmentShader, "Shadow Fragment-shader"},
+    {"menu_shader.vert", GL_VERTEX_SHADER, &menuVertexShader, "menu Shader"},
+    {"menu_shader.frag", GL_FRAGMENT_SHADER, &menuFragmentShader, "Menu Fragment-shader"},
+    {"simple_shader.vert", GL_VERTEX_SHADER, &simpleVertexShader, "Vertex-shader"},
+    {"simple_shader.frag", GL_FRAGMENT_SHADER, &simpleFragmentShader, "Fragment-shader"},
+};
+
+struct ProgramLink {
+    unsigned* name;
+    const unsigned* vertexShader;
+    const unsigned* fragmentShader;
+    bool bindsVtan;  // attribute "vtan" at location 3 (the lit program only)
+    const char* label;
+};
+
+// Linked in this order.
+const ProgramLink programLinks[] = {
+    {&simpleProgram, &simpleVertexShader, &simpleFragmentShader, true, "Shader-program"},
+    {&menuProgram, &menuVertexShader, &menuFragmentShader, false, "menu-Shader-program"},
+    {&shadowProgram, &shadowVertexShader, &shadowFragmentShader, false, "Shadow-Shader-program"},
+    {&rayProgram, &rayVertexShader, &rayFragmentShader, false, "Ray-Shader-program"},
+    {&rayRenderProgram, &rayRenderVertexShader, &rayRenderFragmentShader, false, "Ray-Render-Shader-program"},
+};
+
+// Whole file as text; a missing or unreadable file gives an empty string.
+std::string readWholeFile(const char* path) {
+    std::ifstream stream(path);
+    if (!stream) return std::string();
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// GLSL version of the current context times 100 (1.50 -> 150); 0 if unknown.
+int contextGlslVersion() {
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    int major = 0, minor = 0;
+    if (text == nullptr || std::sscanf(text, "%d.%d", &major, &minor) != 2) return 0;
+    return major * 100 + (minor < 10 ? minor * 10 : minor);
+}
+
+void printInfoLog(GLint length, bool isProgram, GLuint object) {
+    // A text of exactly the reported length, blank-filled; printed up to its terminating zero.
+    std::string log(static_cast<size_t>(length > 0 ? length : 0), ' ');
+    if (length > 0) {
+        if (isProgram)
+            glGetProgramInfoLog(object, length, nullptr, &log[0]);
+        else
+            glGetShaderInfoLog(object, length, nullptr, &log[0]);
+    }
+    std::cout << log.c_str() << std::endl;
+}
+
+void compileShader(const ShaderSource& source, int glslVersion) {
+    std::string text = adaptShaderSourceVersion(readWholeFile(source.file), glslVersion);
+    *source.name = glCreateShader(source.kind);
+    const char* sources[] = {text.c_str()};
+    glShaderSource(*source.name, 1, sources, nullptr);
+    glCompileShader(*source.name);
+
+    GLint status = 0;
+    glGetShaderiv(*source.name, GL_COMPILE_STATUS, &status);
+    if (status != 0 && glIsShader(*source.name)) {
+        std::cout << source.label << " loaded and compiled successfully." << std::endl;
+        return;
+    }
+    GLint length = 0;
+    glGetShaderiv(*source.name, GL_INFO_LOG_LENGTH, &length);
+    std::cout << source.label << " compile error:\n\n";
+    printInfoLog(length, false, *source.name);
+}
+
+void linkProgram(const ProgramLink& link) {
+    *link.name = glCreateProgram();
+    glAttachShader(*link.name, *link.vertexShader);
+    glAttachShader(*link.name, *link.fragmentShader);
+    glBindFragDataLocation(*link.name, 0, "fragColor");
+    if (link.bindsVtan) glBindAttribLocation(*link.name, 3, "vtan");
+    glLinkProgram(*link.name);
+
+    GLint status = 0;
+    glGetProgramiv(*link.name, GL_LINK_STATUS, &status);
+    if (status != 0 && glIsProgram(*link.name)) {
+        std::cout << link.label << " linked successfully.\n" << std::endl;
+        return;
+    }
+    GLint length = 0;
+    glGetProgramiv(*link.name, GL_INFO_LOG_LENGTH, &length);
+    std::cout << link.label << " link error:\n\n";
+    printInfoLog(length, true, *link.name);
+}
+
+}  // namespace
+
+std::string adaptShaderSourceVersion(const std::string& source, int glslVersion) {
+    // The sources are written as GLSL 1.50 within the subset that 1.30 also
+    // accepts, so a 3.0 context (GLSL 1.30, no 1.50) compiles them once the
+    // directive names a version it knows.
+    static const std::string directive = "#version 150";
+    if (glslVersion == 0 || glslVersion >= 150) return source;
+    size_t at = source.find(directive);
+    if (at == std::string::npos) return source;
+    std::string adapted = source;
+    adapted.replace(at, directive.size(), "#version 130");
+    return adapted;
+}
+
+void buildShaderPrograms() {
+    int glslVersion = contextGlslVersion();
+    for (const ShaderSource& source : shaderSources) compileShader(source, glslVersion);
+    for (const ProgramLink& link : programLinks) linkProgram(link);
+    // The renderer's per-program caches belong to the programs just replaced.
+    forgetRendererGpuState();
+}

@@ -1,0 +1,290 @@
+// The level-start and play frames: the order of their calls, the passes
+// drawn, and the level flow (restart, next level, end picture, menu).
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "core/states.h"
+#include "fakes.h"
+#include "render/renderer.h"
+
+namespace qvtest {
+namespace {
+
+class PlayFrameTest : public CoreFixture {};
+
+struct PassCase {
+    const char* name;
+    bool glowModeBefore;
+    bool spaceHeld;
+    bool glowingBallCurrent;
+    int expectedActorPasses;
+    int expectedGlowFaces;
+};
+
+class PlayFramePasses : public CoreFixture, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(PlayFramePasses, OrderOfCallsAndNumberOfActorPasses) {
+    const PassCase& c = GetParam();
+    glowMode = c.glowModeBefore;
+    if (c.glowingBallCurrent) currentBall = glowBall;
+    services.heldKeys = {'W'};
+    if (c.spaceHeld) services.heldKeys.insert(GLFW_KEY_SPACE);
+
+    playFrame();
+
+    EXPECT_EQ(services.countPrefix("drawAllActors"), c.expectedActorPasses);
+    EXPECT_EQ(services.countPrefix("updateGlowShadowMatrix"), c.expectedGlowFaces);
+
+    const int wait = services.first("wait");
+    const int step = services.first("step");
+    ASSERT_GE(wait, 0);
+    EXPECT_EQ(step, wait + 1);
+    EXPECT_EQ(services.count("wait"), 1);
+    // Every push (W, and the pull of the heavy ball) and every glow face goes
+    // in before the wait, so it acts in the step this frame starts.
+    ASSERT_FALSE(services.all("push").empty());
+    for (int i : services.all("push")) EXPECT_LT(i, wait);
+    for (int i : services.all("updateGlowShadowMatrix")) EXPECT_LT(i, wait);
+    // All scene drawing after the step, beginning with the main shadow pass.
+    const int mainShadowPass = services.all("drawAllActors " + std::to_string(PassShadow)).back();
+    EXPECT_GT(mainShadowPass, step);
+
+    // The swap, then the camera for the next frame, then two status queries.
+    const int swap = services.first("swap");
+    EXPECT_EQ(services.calls.at(swap + 1), "camera 1024 768");
+    EXPECT_EQ(services.calls.at(swap - 1), "flush");
+    EXPECT_EQ(services.calls.at(swap - 2), "reportGlError");
+    const std::vector<int> statusCalls = services.all("status");
+    ASSERT_EQ(statusCalls.size(), 2u);
+    EXPECT_GT(statusCalls[0], swap + 1);
+    EXPECT_EQ(gameState, StatePlay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayFramePasses,
+                         ::testing::Values(PassCase{"NoGlow", false, false, false, 2, 0},
+                                           PassCase{"GlowOn", true, false, false, 3, 0},
+                                           PassCase{"SpaceWithGlowingBall", false, true, true, 9, 6},
+                                           PassCase{"SpaceWithHeavyBall", false, true, false, 2, 0}),
+                         [](const ::testing::TestParamInfo<PassCase>& info) { return info.param.name; });
+
+TEST_F(PlayFrameTest, PassesRunInOrderWithTheirTargets) {
+    glowMode = true;
+    playFrame();
+    const auto& calls = services.calls;
+    auto at = [&](const std::string& call) { return services.first(call); };
+    const int shadow = at("drawAllActors " + std::to_string(PassShadow));
+    const int ray = at("drawAllActors " + std::to_string(PassRay));
+    const int lit = at("drawAllActors " + std::to_string(PassLit));
+    const int overlay = at("drawMesh " + std::to_string(PassRayOverlay));
+    ASSERT_TRUE(shadow >= 0 && ray >= 0 && lit >= 0 && overlay >= 0);
+    EXPECT_LT(shadow, ray);
+    EXPECT_LT(ray, lit);
+    EXPECT_LT(lit, overlay);
+    EXPECT_EQ(calls.at(shadow + 1), "updateShadowMatrix");
+    EXPECT_EQ(calls.at(shadow + 2), "polygonOffset off");
+    EXPECT_EQ(calls.at(ray + 1), "bindTexture 3 " + std::to_string(rayTexture));
+    EXPECT_EQ(calls.at(lit - 1), "bindTexture 7 " + std::to_string(shadowTexture) + " linear");
+    EXPECT_EQ(calls.at(overlay - 1), "additiveBlend on");
+    EXPECT_EQ(calls.at(overlay + 1), "additiveBlend off");
+    // The main light looks from lightPosition at the level's target (up +x).
+    const glm::mat4 expectedLightView = glm::lookAt(lightPosition, map.lightTarget, glm::vec3(1, 0, 0));
+    EXPECT_EQ(lightViewMatrix, expectedLightView);
+    // The overlay's screen quad is put back: the camera matrices are unchanged.
+    EXPECT_EQ(modelMatrix, glm::mat4(1.0f));
+
+    // Render targets leave the texture units, in this order, before the swap.
+    const int swap = services.first("swap");
+    const char* expectedUnbind[7] = {"bindTexture 10 0", "bindTexture 11 0", "bindTexture 12 0", "bindTexture 13 0",
+                                     "bindTexture 14 0", "bindTexture 9 0",  "bindTexture 3 0"};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(calls.at(swap - 9 + i), expectedUnbind[i]);
+}
+
+TEST_F(PlayFrameTest, BallPositionIsReadAtTheEndOfTheFrame) {
+    currentBall = stickyBall;
+    sticky.position = NxVec3(7, 2, -3);
+    playFrame();
+    EXPECT_EQ(ballPosition, glm::vec3(7, 2, -3));
+}
+
+TEST_F(PlayFrameTest, FallRestartsPhysicsAndEndsTheGlow) {
+    glowMode = true;
+    currentBall = glowBall;
+    services.statuses = {StatusFell, StatusPlaying};
+    playFrame();
+    const int camera = services.first("camera 1024 768");
+    const int shutdown = services.first("shutdownPhysics");
+    EXPECT_GT(shutdown, camera);
+    EXPECT_EQ(services.calls.at(shutdown + 1), "initPhysics");
+    EXPECT_FALSE(glowMode);
+    EXPECT_EQ(gameState, StatePlay);
+    EXPECT_EQ(currentBall, gforceBall);
+    EXPECT_EQ(services.count("status"), 2);
+    EXPECT_EQ(physicsScene, &scene);
+}
+
+TEST_F(PlayFrameTest, RestartKeyRebuildsPhysicsBeforeThePushesAndKeepsTheGlow) {
+    glowMode = true;
+    services.heldKeys = {'R', 'W'};
+    playFrame();
+    EXPECT_EQ(services.calls.at(0), "shutdownPhysics");
+    EXPECT_EQ(services.calls.at(1), "initPhysics");
+    EXPECT_LT(services.first("initPhysics"), services.first("push"));
+    EXPECT_TRUE(glowMode);
+    EXPECT_EQ(gameState, StatePlay);
+}
+
+TEST_F(PlayFrameTest, WinInLevelOneMovesToTheNextLevel) {
+    glowMode = true;
+    services.statuses = {StatusPlaying, StatusWon};
+    playFrame();
+    EXPECT_EQ(gameState, StateLoadLevel);
+    EXPECT_EQ(currentLevel, 2);
+    EXPECT_FALSE(glowMode);
+    const int shutdown = services.last("shutdownPhysics");
+    const int reset = services.first("resetLevelGeometry");
+    ASSERT_GE(shutdown, 0);
+    EXPECT_GT(reset, shutdown);
+    EXPECT_GT(services.first("pauseLevelMusic"), reset);
+    EXPECT_EQ(physicsScene, nullptr);
+}
+
+TEST_F(PlayFrameTest, WinInLevelThreeShowsTheEndPictureForFiveSecondsThenTheMenu) {
+    currentLevel = 3;
+    services.statuses = {StatusPlaying, StatusWon};
+    services.secondsPerSwap = 1.0;
+    playFrame();
+    EXPECT_EQ(services.count("drawMesh " + std::to_string(PassPicture)), 5);
+    EXPECT_EQ(services.count("bindTexture 0 " + std::to_string(endPicture)), 5);
+    EXPECT_EQ(services.count("swap"), 6);  // the play frame's own and five pictures
+    EXPECT_EQ(services.count("camera 1024 768"), 1);
+    EXPECT_EQ(gameState, StateMenu);
+    EXPECT_EQ(menuSelection, MenuResume);
+    EXPECT_EQ(eyePosition, menuCameraStops[MenuResume]);
+    EXPECT_EQ(currentLevel, 3);
+    EXPECT_EQ(services.calls.back(), "resumeMenuSounds");
+    // The level and its physics stay for the menu's resume.
+    EXPECT_EQ(physicsScene, &scene);
+    EXPECT_EQ(services.count("shutdownPhysics"), 0);
+    EXPECT_EQ(projectionMatrix, glm::mat4(1.0f));  // screen-quad matrices put back
+}
+
+TEST_F(PlayFrameTest, MenuKeyGoesToTheResumeStopWithTheLevelKept) {
+    services.heldKeys = {'M'};
+    panelOut = true;
+    menuAnimating = true;
+    playFrame();
+    EXPECT_EQ(gameState, StateMenu);
+    EXPECT_EQ(menuSelection, MenuResume);
+    EXPECT_FALSE(panelOut);
+    EXPECT_FALSE(menuAnimating);
+    EXPECT_EQ(eyePosition, menuCameraStops[MenuResume]);
+    const int pause = services.first("pauseLevelMusic");
+    EXPECT_GT(pause, services.first("camera 1024 768"));
+    EXPECT_EQ(services.calls.at(pause + 1), "resumeMenuSounds");
+    EXPECT_EQ(physicsScene, &scene);
+    EXPECT_TRUE(levelActive);
+}
+
+TEST_F(PlayFrameTest, WithoutAPhysicsSceneItSaysSoAndReturnsToTheMenu) {
+    physicsScene = nullptr;
+    services.heldKeys = {'W', '2', GLFW_KEY_SPACE};
+    ::testing::internal::CaptureStdout();
+    playFrame();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("No physics scene"), std::string::npos);
+    EXPECT_EQ(gameState, StateMenu);
+    EXPECT_EQ(services.countPrefix("drawAllActors"), 0);
+    EXPECT_EQ(services.count("push"), 0);
+    EXPECT_EQ(services.count("wait"), 0);
+    EXPECT_TRUE(heavy.forces.empty());
+}
+
+TEST_F(PlayFrameTest, AFailedRestartReturnsToTheMenuBeforeAnythingIsSteeredOrDrawn) {
+    services.heldKeys = {'R', 'W'};
+    services.sceneAfterInit = nullptr;
+    ::testing::internal::CaptureStdout();
+    playFrame();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("No physics scene"), std::string::npos);
+    EXPECT_EQ(gameState, StateMenu);
+    EXPECT_EQ(services.count("push"), 0);
+    EXPECT_EQ(services.countPrefix("drawAllActors"), 0);
+}
+
+TEST_F(PlayFrameTest, ZeroHorizontalCameraOffsetSkipsThePushWithoutNaN) {
+    cameraOffset = glm::vec3(0.0f, 5.0f, 0.0f);
+    services.heldKeys = {'W', 'D'};
+    playFrame();
+    EXPECT_EQ(services.count("push"), 0);
+    EXPECT_TRUE(heavy.forces.empty());
+}
+
+// ---- Level start.
+
+class LoadLevelTest : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        gameState = StateLoadLevel;
+        levelActive = false;
+        introVolume = 0.25;
+        physicsScene = nullptr;
+        currentBall = nullptr;
+    }
+};
+
+TEST_F(LoadLevelTest, ShowsThePictureThenBuildsTheLevelAndEntersPlay) {
+    currentLevel = 2;
+    loadLevelFrame();
+    const std::vector<std::string> expected = {
+        "pauseMenuSounds", "startLevelMusic 2", "bindFramebuffer 0", "viewport 0 0 1024 768", "colorMask on",
+        "clear color depth", "cull back", "bindTexture 0 " + std::to_string(level2Picture),
+        "drawMesh " + std::to_string(PassPicture), "swap", "createLevelMap", "initPhysics"};
+    EXPECT_EQ(services.calls, expected);
+    EXPECT_EQ(gameState, StatePlay);
+    EXPECT_TRUE(levelActive);
+    EXPECT_EQ(introVolume, 1.0);
+    EXPECT_EQ(lightPosition, map.lightPosition);
+    EXPECT_EQ(currentBall, gforceBall);
+    EXPECT_EQ(drawColor, glm::vec4(1.0f));
+    EXPECT_EQ(projectionMatrix, glm::mat4(1.0f));
+}
+
+TEST_F(LoadLevelTest, PhysicsStartFailureSaysSoAndGoesBackToTheMenu) {
+    services.sceneAfterInit = nullptr;
+    ::testing::internal::CaptureStdout();
+    loadLevelFrame();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "No physics scene for level 1: back to the menu.\n");
+    EXPECT_EQ(gameState, StateMenu);
+    EXPECT_FALSE(levelActive);
+    EXPECT_EQ(services.calls.back(), "resumeMenuSounds");
+}
+
+// ---- Screen quad.
+
+TEST_F(PlayFrameTest, ScreenQuadMapsTheQuadOntoTheWholeScreenAndIsPutBack) {
+    projectionMatrix = glm::mat4(2.0f);
+    viewMatrix = glm::mat4(3.0f);
+    setUpScreenQuad();
+    const glm::mat4 mvp = projectionMatrix * viewMatrix * modelMatrix;
+    // Quad space x runs across the screen (1000 x 0.512 = 512), z down it.
+    const glm::vec4 corner = mvp * glm::vec4(0.512f, 0.0f, -0.384f, 1.0f);
+    EXPECT_NEAR(corner.x / corner.w, 1.0f, 1e-4f);
+    EXPECT_NEAR(corner.y / corner.w, 1.0f, 1e-4f);
+    const glm::vec4 centre = mvp * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_GT(centre.z / centre.w, -1.0f);  // inside the depth range
+    EXPECT_LT(centre.z / centre.w, 1.0f);
+    // Without the translation only the scale and rotation are applied.
+    restoreScreenQuad();
+    setUpScreenQuad(false);
+    EXPECT_EQ(modelMatrix[3], glm::vec4(0, 0, 0, 1));
+    restoreScreenQuad();
+    EXPECT_EQ(projectionMatrix, glm::mat4(2.0f));
+    EXPECT_EQ(viewMatrix, glm::mat4(3.0f));
+    EXPECT_EQ(modelMatrix, glm::mat4(1.0f));
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -1,0 +1,608 @@
+// The renderer against a real context (Mesa under Xvfb): the shader files of
+// the run-time tree against the draw routine's contract, the render targets,
+// drawMesh's state rules, a whole play frame without a GL error, and pixels
+// (shadows fall where the light is blocked, pictures stand upright).
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "render/render_internal.h"
+#include "render_scene.h"
+
+namespace {
+
+using namespace render_test;
+
+std::vector<std::string> glErrors;  // errors reported by the debug output
+
+void GLAPIENTRY onDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
+                               const void*) {
+    if (type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH) glErrors.push_back(message);
+}
+
+GLFWwindow* window = nullptr;
+std::string buildOutput;    // console text of buildShaderPrograms at start-up
+std::string targetsOutput;  // console text of creating the render targets
+
+class GlEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(glfwInit());
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+        window = glfwCreateWindow(1024, 768, "renderer test", nullptr, nullptr);
+        if (window == nullptr) {
+            // The game's second choice: a 3.0 forward-compatible context
+            // (GLFW 3 takes no profile below 3.2).
+            glfwDefaultWindowHints();
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+            glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+            window = glfwCreateWindow(1024, 768, "renderer test", nullptr, nullptr);
+        }
+        ASSERT_NE(window, nullptr);
+        glfwMakeContextCurrent(window);
+        glewExperimental = GL_TRUE;
+        ASSERT_EQ(glewInit(), GLenum(GLEW_OK));
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        if (glDebugMessageCallback != nullptr) {
+            glEnable(GL_DEBUG_OUTPUT);
+            glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+            glDebugMessageCallback(onDebugMessage, nullptr);
+        }
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glViewport(0, 0, 1024, 768);
+
+        testing::internal::CaptureStdout();
+        buildShaderPrograms();
+        buildOutput = testing::internal::GetCapturedStdout();
+
+        testing::internal::CaptureStdout();
+        loadFramebufferEntryPoints();
+        createCubeShadowTarget();
+        createShadowTarget();
+        for (int face = 0; face < 6; ++face) createGlowShadowTarget(face);
+        createRayTarget();
+        targetsOutput = testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override {
+        // No glfwTerminate: it unloads Mesa's driver, and the leak checker
+        // can then no longer tell the driver's own leftovers from ours.
+        if (window != nullptr) glfwDestroyWindow(window);
+    }
+};
+
+const auto* environment = ::testing::AddGlobalTestEnvironment(new GlEnvironment);
+
+class GlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(window, nullptr);
+        glErrors.clear();
+        modelMatrix = glm::mat4(1.0f);
+    }
+    void TearDown() override {
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        for (const std::string& error : glErrors) ADD_FAILURE() << "GL error: " << error;
+        currentMap = nullptr;
+        physicsScene = nullptr;
+        gforceBall = stickyBall = glowBall = nullptr;
+        glowMode = false;
+        modelMatrix = glm::mat4(1.0f);
+    }
+};
+
+// ---- Shader programs -------------------------------------------------------
+
+TEST_F(GlTest, ContextIsTheOneAskedFor) {
+    // Under MESA_GL_VERSION_OVERRIDE=3.0 the suite runs on the fallback
+    // context, where the shaders are compiled as GLSL 1.30.
+    const char* override = std::getenv("MESA_GL_VERSION_OVERRIDE");
+    int major = 0, minor = 0;
+    std::sscanf(reinterpret_cast<const char*>(glGetString(GL_VERSION)), "%d.%d", &major, &minor);
+    if (override != nullptr && std::string(override) == "3.0")
+        EXPECT_EQ(major * 10 + minor, 30);
+    else
+        EXPECT_GE(major * 10 + minor, 32);
+}
+
+TEST_F(GlTest, TenCompileLinesThenFiveLinkLinesInOrder) {
+    const char* shaders[] = {"Ray Render Shader",   "Ray Render Fragment-shader", "Ray Shader",
+                             "Ray Fragment-shader", "ShadowMap Shader",           "Shadow Fragment-shader",
+                             "menu Shader",         "Menu Fragment-shader",       "Vertex-shader",
+                             "Fragment-shader"};
+    const char* programs[] = {"Shader-program", "menu-Shader-program", "Shadow-Shader-program", "Ray-Shader-program",
+                              "Ray-Render-Shader-program"};
+    std::string expected;
+    for (const char* label : shaders) expected += std::string(label) + " loaded and compiled successfully.\n";
+    for (const char* label : programs) expected += std::string(label) + " linked successfully.\n\n";
+    EXPECT_EQ(buildOutput, expected);
+}
+
+struct ProgramContract {
+    const char* label;
+    unsigned* program;
+    std::map<std::string, GLenum> uniforms;
+    std::map<std::string, GLenum> attributes;
+    std::vector<std::string> optionalUniforms;  // the renderer's own extras
+};
+
+std::vector<ProgramContract> contracts() {
+    std::map<std::string, GLenum> camera = {
+        {"perspective", GL_FLOAT_MAT4}, {"view", GL_FLOAT_MAT4}, {"model", GL_FLOAT_MAT4}};
+    auto with = [&](std::map<std::string, GLenum> extra) {
+        extra.insert(camera.begin(), camera.end());
+        return extra;
+    };
+    std::map<std::string, GLenum> lit = with({{"light_position", GL_FLOAT_VEC3},
+                                              {"eye_position", GL_FLOAT_VEC3},
+                                              {"light_color", GL_FLOAT_VEC4},
+                                              {"ambient_color", GL_FLOAT_VEC4},
+                                              {"TexSampler", GL_SAMPLER_2D},
+                                              {"normalMapSampler", GL_SAMPLER_2D},
+                                              {"ShadowMap", GL_SAMPLER_2D},
+                                              {"light_position_glow", GL_FLOAT_VEC3},
+                                              {"light_color_glow", GL_FLOAT_VEC4},
+                                              {"ambient_color_glow", GL_FLOAT_VEC4},
+                                              {"color", GL_FLOAT_VEC4},
+                                              {"texture_matrix", GL_FLOAT_MAT4}});
+    for (int face = 0; face < 6; ++face) {
+        lit["ShadowMap" + std::to_string(face)] = GL_SAMPLER_2D;
+        lit["glow_texture_matrix" + std::to_string(face)] = GL_FLOAT_MAT4;
+    }
+    return {
+        {"shadow", &shadowProgram, camera, {{"vertex", GL_FLOAT_VEC4}}, {}},
+        {"lit",
+         &simpleProgram,
+         lit,
+         {{"vertex", GL_FLOAT_VEC4},
+          {"normal", GL_FLOAT_VEC3},
+          {"TexCoord0", GL_FLOAT_VEC2},
+          {"tangent", GL_FLOAT_VEC3},
+          {"binormal", GL_FLOAT_VEC3},
+          {"vnormal", GL_FLOAT_VEC3}},
+         {"use_color_texture", "use_normal_map"}},
+        {"ray", &rayProgram, with({{"color", GL_FLOAT_VEC4}}), {{"vertex", GL_FLOAT_VEC4}}, {}},
+        {"overlay",
+         &rayRenderProgram,
+         with({{"TexSamplerRay", GL_SAMPLER_2D}}),
+         {{"vertex", GL_FLOAT_VEC4}, {"TexCoord0", GL_FLOAT_VEC2}},
+         {"ray_center"}},
+        {"picture",
+         &menuProgram,
+         with({{"color", GL_FLOAT_VEC4}, {"TexSampler", GL_SAMPLER_2D}}),
+         {{"vertex", GL_FLOAT_VEC4}, {"TexCoord0", GL_FLOAT_VEC2}},
+         {}},
+    };
+}
+
+TEST_F(GlTest, EveryProgramDeclaresExactlyWhatItsPassFeedsWithTheRightTypes) {
+    for (const ProgramContract& contract : contracts()) {
+        SCOPED_TRACE(contract.label);
+        GLuint program = *contract.program;
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        ASSERT_TRUE(linked);
+        EXPECT_EQ(glGetFragDataLocation(program, "fragColor"), 0);
+
+        std::map<std::string, GLenum> uniforms;
+        GLint count = 0;
+        glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            char name[128];
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(program, GLuint(i), sizeof name, nullptr, &size, &type, name);
+            uniforms[name] = type;
+        }
+        for (const auto& [name, type] : contract.uniforms) {
+            ASSERT_TRUE(uniforms.count(name)) << "uniform " << name << " is not active";
+            EXPECT_EQ(uniforms[name], type) << "uniform " << name;
+        }
+        for (const auto& [name, type] : uniforms) {
+            bool known = contract.uniforms.count(name) != 0;
+            for (const std::string& extra : contract.optionalUniforms) known = known || extra == name;
+            EXPECT_TRUE(known) << "uniform " << name << " is never set by the draw routine";
+        }
+
+        std::map<std::string, GLenum> attributes;
+        glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+        for (GLint i = 0; i < count; ++i) {
+            char name[128];
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveAttrib(program, GLuint(i), sizeof name, nullptr, &size, &type, name);
+            attributes[name] = type;
+        }
+        EXPECT_EQ(attributes, contract.attributes);
+    }
+}
+
+TEST_F(GlTest, AMissingSourceReportsItsLinkErrorAndTheOthersStillBuild) {
+    namespace fs = std::filesystem;
+    fs::path original = fs::current_path();
+    fs::path scratch = fs::temp_directory_path() / ("qv-render-shaders-" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    for (const char* file : {"ray_render.vert", "ray_render.frag", "ray.vert", "shadowmap.vert", "shadowmap.frag",
+                             "menu_shader.vert", "menu_shader.frag", "simple_shader.vert", "simple_shader.frag"})
+        fs::copy_file(original / file, scratch / file, fs::copy_options::overwrite_existing);
+    fs::current_path(scratch);
+    glDisable(GL_DEBUG_OUTPUT);  // the failed compile is expected here
+    testing::internal::CaptureStdout();
+    buildShaderPrograms();
+    std::string output = testing::internal::GetCapturedStdout();
+    fs::current_path(original);
+    fs::remove_all(scratch);
+
+    EXPECT_NE(output.find("Ray-Shader-program link error:\n\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Shader-program linked successfully.\n\n"), std::string::npos);
+    EXPECT_NE(output.find("Ray-Render-Shader-program linked successfully.\n\n"), std::string::npos);
+    EXPECT_EQ(output.find("Ray Fragment-shader loaded"), std::string::npos);
+
+    // Drawing with the broken program produces nothing but must not crash.
+    Sphere box;
+    addBox(box, glm::vec3(0), glm::vec3(1));
+    drawMesh(box, PassRay);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // Back to the real programs for the tests that follow.
+    testing::internal::CaptureStdout();
+    buildShaderPrograms();
+    testing::internal::GetCapturedStdout();
+    glEnable(GL_DEBUG_OUTPUT);
+}
+
+TEST(ShaderVersion, OnlyContextsWithoutGlsl150GetTheDirectiveRewritten) {
+    std::string source = "#version 150\nvoid main() {}\n";
+    EXPECT_EQ(adaptShaderSourceVersion(source, 450), source);
+    EXPECT_EQ(adaptShaderSourceVersion(source, 150), source);
+    EXPECT_EQ(adaptShaderSourceVersion(source, 0), source);
+    EXPECT_EQ(adaptShaderSourceVersion(source, 130), "#version 130\nvoid main() {}\n");
+    EXPECT_EQ(adaptShaderSourceVersion("", 130), "");
+}
+
+// ---- Render targets --------------------------------------------------------
+
+TEST_F(GlTest, AllTargetsAreCompleteDistinctAndCreatedSilently) {
+    EXPECT_EQ(targetsOutput, "");
+    std::vector<unsigned> textures = {shadowTexture, rayTexture, cubeShadowTexture};
+    for (unsigned texture : glowShadowTexture) textures.push_back(texture);
+    for (size_t i = 0; i < textures.size(); ++i) {
+        EXPECT_NE(textures[i], 0u);
+        for (size_t j = i + 1; j < textures.size(); ++j) EXPECT_NE(textures[i], textures[j]);
+    }
+    std::vector<unsigned> framebuffers = {shadowFbo, rayFbo, cubeShadowFbo};
+    for (unsigned framebuffer : glowShadowFbo) framebuffers.push_back(framebuffer);
+    for (unsigned framebuffer : framebuffers) {
+        bindFramebuffer(framebuffer);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE)) << framebuffer;
+    }
+    bindFramebuffer(0);
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    // Both families of entry points work after the load.
+    ASSERT_NE(glBindFramebufferEXT, nullptr);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, rayFbo);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(unsigned(bound), rayFbo);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    createGlowShadowTarget(6);  // no seventh face: nothing happens
+    createGlowShadowTarget(-1);
+}
+
+// ---- drawMesh state rules ---------------------------------------------------
+
+struct BoundState {
+    GLint program, activeUnit, unit0, unit1, arrayBuffer, vertexArray;
+    bool operator==(const BoundState& o) const {
+        return program == o.program && activeUnit == o.activeUnit && unit0 == o.unit0 && unit1 == o.unit1 &&
+               arrayBuffer == o.arrayBuffer && vertexArray == o.vertexArray;
+    }
+};
+
+BoundState boundState() {
+    BoundState state{};
+    glGetIntegerv(GL_CURRENT_PROGRAM, &state.program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &state.activeUnit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.unit0);
+    glActiveTexture(GL_TEXTURE1);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.unit1);
+    glActiveTexture(GLenum(state.activeUnit));
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &state.arrayBuffer);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &state.vertexArray);
+    return state;
+}
+
+TEST_F(GlTest, AnUnknownPassDrawsNothingAndTouchesNoState) {
+    Sphere box;
+    addBox(box, glm::vec3(0), glm::vec3(1));
+    GLuint picture = makeTexture(1, 1, {255, 0, 0});
+    glActiveTexture(GL_TEXTURE2);
+    BoundState before = boundState();
+    int cachedBefore = cachedModelCount();
+    for (int pass : {5, -1, 99}) {
+        drawMesh(box, pass);
+        drawMesh(picture, picture, box.vertexArray.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                 box.indexArray.data(), box.vertexCount, pass);
+    }
+    EXPECT_TRUE(boundState() == before);
+    EXPECT_EQ(cachedModelCount(), cachedBefore);  // nothing uploaded either
+    glActiveTexture(GL_TEXTURE0);
+}
+
+TEST_F(GlTest, TheLitPassBindsItsTexturesSetsTheFiltersAndLeavesUnitOneActive) {
+    Sphere box;
+    addBox(box, glm::vec3(0, 0, -5), glm::vec3(1));
+    box.colorTexture = makeTexture(2, 2, std::vector<unsigned char>(12, 200), true);
+    box.normalTexture = makeTexture(1, 1, {128, 128, 255});
+    int savedMode = textureFilterMode;
+    textureFilterMode = 3;
+    drawMesh(box, PassLit);
+    textureFilterMode = savedMode;
+
+    BoundState after = boundState();
+    EXPECT_EQ(after.program, 0);
+    EXPECT_EQ(after.activeUnit, GL_TEXTURE1);
+    EXPECT_EQ(unsigned(after.unit0), box.colorTexture);
+    EXPECT_EQ(unsigned(after.unit1), box.normalTexture);
+    GLint minFilter = 0, magFilter = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    EXPECT_EQ(minFilter, GL_NEAREST_MIPMAP_NEAREST);
+    EXPECT_EQ(magFilter, GL_NEAREST);
+
+    // Mode 7 leaves the filters as they are; the other passes bind nothing.
+    textureFilterMode = 7;
+    drawMesh(box, PassLit);
+    textureFilterMode = savedMode;
+    glActiveTexture(GL_TEXTURE0);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(minFilter, GL_NEAREST_MIPMAP_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    drawMesh(box, PassPicture);
+    EXPECT_EQ(boundState().unit0, 0);
+    EXPECT_EQ(boundState().activeUnit, GL_TEXTURE0);
+}
+
+TEST_F(GlTest, RecordsAreUploadedOnceAndAgainWhenRebuilt) {
+    Sphere box;
+    addBox(box, glm::vec3(0), glm::vec3(1));
+    int before = cachedModelCount();
+    drawMesh(box, PassShadow);
+    drawMesh(box, PassLit);
+    EXPECT_EQ(cachedModelCount(), before + 1);
+    // A record without tangents, texture coordinates or normals still draws
+    // (constants stand in), and a zero count draws nothing.
+    Sphere bare;
+    addBox(bare, glm::vec3(0), glm::vec3(1));
+    bare.tangentArray.clear();
+    bare.texCoordArray.resize(4);
+    bare.normalArray.clear();
+    ++bare.revision;
+    drawMesh(bare, PassLit);
+    Sphere empty;
+    drawMesh(empty, PassLit);
+    drawMesh(0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, PassLit);
+}
+
+// ---- A whole frame and its pixels ----------------------------------------
+
+// Floor slab with its top at y 0 (the level), a cube of half-size 1 on it
+// at the origin (a crate), and the three balls out of the way.
+struct ShadowScene : PlayScene {
+    Sphere ball;
+    ShadowScene() {
+        addGridSlab(level, glm::vec3(0, -0.5f, 0), glm::vec3(20, 0.5f, 20), 4);
+        addBox(crate, glm::vec3(0), glm::vec3(1));
+        addBox(button, glm::vec3(0), glm::vec3(0.5f));
+        addBox(prop, glm::vec3(0), glm::vec3(0.5f));
+        makeScreenQuad(screenQuad);
+        scene.addActor(nullptr)->addShape(NxShapeMesh, NxVec3());
+        scene.addActor("crate")->addShape(NxShapeBox, NxVec3(0, 1, 0));
+        useAsCurrent();
+    }
+};
+
+struct SavedLights {
+    glm::vec3 light = lightPosition, glow = glowLightPosition, eye = eyePosition;
+    glm::vec4 lightColour = lightColor, glowColour = glowLightColor, glowAmbient = glowAmbientColor;
+    glm::mat4 projection = projectionMatrix, view = viewMatrix;
+    ~SavedLights() {
+        lightPosition = light;
+        glowLightPosition = glow;
+        eyePosition = eye;
+        lightColor = lightColour;
+        glowLightColor = glowColour;
+        glowAmbientColor = glowAmbient;
+        projectionMatrix = projection;
+        viewMatrix = view;
+    }
+};
+
+void placeCamera(glm::vec3 eye, glm::vec3 target) {
+    eyePosition = eye;
+    viewMatrix = glm::lookAt(eye, target, glm::vec3(0, 1, 0));
+    projectionMatrix = glm::perspective(glm::radians(60.0f), 1024.0f / 768.0f, 0.1f, 10000.0f);
+}
+
+// Brightness (r + g + b) of the window pixel showing a world point.
+int brightnessAt(glm::vec3 world) {
+    glm::vec3 window = glm::project(world, viewMatrix, projectionMatrix, glm::vec4(0, 0, 1024, 768));
+    unsigned char rgba[4] = {};
+    glReadPixels(int(window.x), int(window.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return rgba[0] + rgba[1] + rgba[2];
+}
+
+TEST_F(GlTest, AFrameOfEveryPassRaisesNoGlError) {
+    SavedLights saved;
+    ShadowScene play;
+    play.button.colorTexture = makeTexture(1, 1, {255, 255, 255});
+    play.button.normalTexture = makeTexture(1, 1, {128, 128, 255});
+    play.scene.addActor("TriggerActor")->addShape(NxShapeBox, NxVec3(5, 0, 5));
+    play.scene.addActor("propprop")->addShape(NxShapeBox, NxVec3(-5, 1, 5));
+    FakeActor* heavy = play.scene.addActor(nullptr);
+    heavy->addShape(NxShapeSphere, NxVec3(4, 1.5f, 0));
+    FakeActor* glowing = play.scene.addActor(nullptr);
+    glowing->addShape(NxShapeSphere, NxVec3(0, 1, 4));
+    FakeActor* sticky = play.scene.addActor(nullptr);
+    sticky->addShape(NxShapeSphere, NxVec3(-4, 0.5f, 0));
+    gforceBall = heavy;
+    glowBall = glowing;
+    stickyBall = sticky;
+    Sphere shell, core;  // no shell: nothing hides the core from the camera
+    addSphere(core, 0.3f, 8, 4);
+    std::swap(glowBallModel, shell);
+    std::swap(glowCoreModel, core);
+    addSphere(gforceBallModel, 1.5f, 16, 8);
+    addSphere(stickyBallModel, 0.5f, 16, 8);
+
+    lightPosition = glm::vec3(30, 40, 20);
+    glowMode = true;
+    glowLightPosition = glm::vec3(0, 1, 4);
+    glowLightColor = glm::vec4(1, 1, 0, 1);
+    placeCamera(glm::vec3(0, 10, 16), glm::vec3(0, 0, 0));
+    drawPlayFrame(play, true, true);
+    glFinish();
+
+    // The shining core shows through the overlay: with the lights off (the
+    // ambient term alone), the core's pixel is brighter with light shafts
+    // than without, and a far corner of the image is not.
+    glowLightColor = glm::vec4(0, 0, 0, 1);
+    glowAmbientColor = glm::vec4(0, 0, 0, 1);
+    lightColor = glm::vec4(0, 0, 0, 1);
+    glm::vec3 farCorner(-14, 0, -14);
+    drawPlayFrame(play, true, false);
+    glFinish();
+    int coreWithShafts = brightnessAt(glm::vec3(0, 1, 4)), cornerWithShafts = brightnessAt(farCorner);
+    glowMode = false;
+    drawPlayFrame(play, false, false);
+    glFinish();
+    int coreWithout = brightnessAt(glm::vec3(0, 1, 4)), cornerWithout = brightnessAt(farCorner);
+    EXPECT_GT(coreWithShafts, coreWithout + 60);
+    EXPECT_NEAR(cornerWithShafts, cornerWithout, 6);
+
+    std::swap(glowBallModel, shell);
+    std::swap(glowCoreModel, core);
+    gforceBallModel = Sphere();
+    stickyBallModel = Sphere();
+}
+
+// What a light adds at a spot: the frame with the light minus the frame
+// without it, in summed 8-bit channels.
+struct LightGain {
+    int shadowed, lit;
+};
+
+LightGain gainOf(PlayScene& play, glm::vec4& lightColour, bool glowFaces, glm::vec3 shadowedSpot, glm::vec3 litSpot) {
+    glm::vec4 on = lightColour;
+    // The shadow pass draws with the projection the previous frame's
+    // updateShadowMatrix left, so the first frame's map is not the one the
+    // texture matrix describes: every reading is of a second frame.
+    lightColour = glm::vec4(0, 0, 0, 1);
+    drawPlayFrame(play, false, glowFaces);
+    drawPlayFrame(play, false, glowFaces);
+    glFinish();
+    int darkShadowed = brightnessAt(shadowedSpot), darkLit = brightnessAt(litSpot);
+    lightColour = on;
+    drawPlayFrame(play, false, glowFaces);
+    drawPlayFrame(play, false, glowFaces);
+    glFinish();
+    return {brightnessAt(shadowedSpot) - darkShadowed, brightnessAt(litSpot) - darkLit};
+}
+
+TEST_F(GlTest, MainLightShadowFallsOnTheFloorBehindTheCube) {
+    SavedLights saved;
+    ShadowScene play;
+    // Light in front of and above the cube: its shadow runs from z -1 to
+    // about z -7.5 on the floor.
+    lightPosition = glm::vec3(0, 6, 12);
+    play.lightTarget = glm::vec3(0, 0, -2);
+    placeCamera(glm::vec3(0, 14, 10), glm::vec3(0, 0, -3));
+    LightGain gain = gainOf(play, lightColor, false, glm::vec3(0, 0, -3), glm::vec3(4, 0, -3));
+    EXPECT_GT(gain.lit, 60);
+    EXPECT_LE(gain.shadowed, 3) << "lit gain " << gain.lit;
+    // The cube's own top and front face the light and are lit, not acne.
+    LightGain faces = gainOf(play, lightColor, false, glm::vec3(0.3f, 2, 0.3f), glm::vec3(0.3f, 1, 1));
+    EXPECT_GT(faces.shadowed, 60);
+    EXPECT_GT(faces.lit, 60);
+}
+
+TEST_F(GlTest, GlowLightShadowFallsOnTheFloorBehindTheCube) {
+    SavedLights saved;
+    ShadowScene play;
+    lightColor = glm::vec4(0, 0, 0, 1);  // the glow light alone
+    lightPosition = glm::vec3(0, 60, 0.5f);
+    glowLightPosition = glm::vec3(0, 3, 4);
+    glowLightColor = glm::vec4(1, 1, 0, 1);
+    glowAmbientColor = glm::vec4(0, 0, 0, 1);
+    placeCamera(glm::vec3(0, 14, 10), glm::vec3(0, 0, -3));
+    LightGain gain = gainOf(play, glowLightColor, true, glm::vec3(0, 0, -3), glm::vec3(5, 0, -3));
+    EXPECT_GT(gain.lit, 40);
+    EXPECT_LE(gain.shadowed, 3) << "lit gain " << gain.lit;
+}
+
+TEST_F(GlTest, APictureThroughTheScreenQuadStandsUpright) {
+    Sphere quad;
+    makeScreenQuad(quad);
+    // Rows from texture row 0 (bottom) upwards: red green / blue white.
+    GLuint picture = makeTexture(2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    bindFramebuffer(0);
+    glViewport(0, 0, 1024, 768);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCullFace(GL_BACK);
+    glm::vec4 savedColour = drawColor;
+    drawColor = glm::vec4(1, 1, 1, 1);
+    {
+        ScreenQuadCamera camera;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, picture);
+        drawMesh(quad, PassPicture);
+    }
+    drawColor = savedColour;
+    glFinish();
+    struct Probe {
+        int x, y;
+        unsigned char r, g, b;
+    };
+    const Probe probes[] = {{256, 192, 255, 0, 0},     {768, 192, 0, 255, 0}, {256, 576, 0, 0, 255},
+                            {768, 576, 255, 255, 255}, {2, 2, 255, 0, 0},     {1021, 765, 255, 255, 255}};
+    for (const Probe& probe : probes) {
+        unsigned char rgba[4] = {};
+        glReadPixels(probe.x, probe.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        EXPECT_EQ(rgba[0], probe.r) << probe.x << "," << probe.y;
+        EXPECT_EQ(rgba[1], probe.g) << probe.x << "," << probe.y;
+        EXPECT_EQ(rgba[2], probe.b) << probe.x << "," << probe.y;
+    }
+    // The tint applies: half grey halves every channel.
+    drawColor = glm::vec4(0.5f, 0.5f, 0.5f, 1);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    {
+        ScreenQuadCamera camera;
+        drawMesh(quad, PassPicture);
+    }
+    drawColor = savedColour;
+    unsigned char rgba[4] = {};
+    glReadPixels(768, 576, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_NEAR(rgba[0], 128, 2);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The window layer over the real GLFW 3 on a virtual display: the game's
+// window request, callbacks at registration, a TGA picture uploaded and read
+// back, and a real key press that quits from inside the key callback.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pin_loaded_libraries.h"
+#include "platform/window/window.h"
+
+using namespace glfw2;
+
+namespace {
+
+int sizeCalls = 0, sizeWidth = 0, sizeHeight = 0;
+int positionCalls = 0;
+int escapeReleases = 0;
+
+void onSize(int width, int height) {
+    ++sizeCalls;
+    sizeWidth = width;
+    sizeHeight = height;
+}
+void onPosition(int, int) { ++positionCalls; }
+// The menu's quit: terminate from inside the key callback.
+void onKeyQuit(int key, int action) {
+    if (key == GLFW_KEY_ESC && action == GLFW_RELEASE) {
+        ++escapeReleases;
+        glfwTerminate();
+    }
+}
+
+std::string writePicture(const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "qv_window_gl_test.tga";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return "";
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return path.string();
+}
+
+// One test: the library is started once, as in the game.
+TEST(WindowOverGlfw3, GameWindowCallbacksPicturesAndQuitFromACallback) {
+    glfwDisable(GLFW_MOUSE_CURSOR);  // before any window, as the game does
+    ASSERT_TRUE(glfwInit());
+    glfwOpenWindowHint(GLFW_WINDOW_NO_RESIZE, 1);
+    glfwOpenWindowHint(GLFW_FSAA_SAMPLES, 4);
+    glfwOpenWindowHint(GLFW_OPENGL_VERSION_MAJOR, 3);
+    glfwOpenWindowHint(GLFW_OPENGL_VERSION_MINOR, 2);
+    glfwOpenWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    ASSERT_TRUE(glfwOpenWindow(1024, 768, 0, 0, 0, 0, 24, 8, GLFW_WINDOW));
+    glfwSetWindowTitle("Quorvane window test");
+    pinLoadedLibraries();
+    EXPECT_TRUE(hasCurrentContext());
+    EXPECT_EQ(glfwGetWindowParam(GLFW_OPENED), 1);
+    EXPECT_NE(glfwGetProcAddress("glCreateShader"), nullptr);
+
+    glfwSetWindowSizeCallback(onSize);
+    glfwSetMousePosCallback(onPosition);
+    EXPECT_EQ(sizeCalls, 1);
+    EXPECT_EQ(sizeWidth, 1024);
+    EXPECT_EQ(sizeHeight, 768);
+    EXPECT_EQ(positionCalls, 1);
+    EXPECT_EQ(glfwGetKey(GLFW_KEY_ESC), GLFW_RELEASE);
+
+    // A 3x2 true-colour picture stored top row first; GL gets it bottom first.
+    const std::vector<std::uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20,
+                                           // top row (B, G, R)
+                                           1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                           // bottom row
+                                           10, 11, 12, 13, 14, 15, 16, 17, 18};
+    const std::string path = writePicture(tga);
+    ASSERT_FALSE(path.empty());
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    EXPECT_EQ(glfwLoadTexture2D(path.c_str(), 0), GL_TRUE);
+    GLint width = 0, height = 0, alignment = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    EXPECT_EQ(alignment, 4) << "the loader must restore the unpack alignment";
+    std::vector<std::uint8_t> readBack(18, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, readBack.data());
+    EXPECT_EQ(readBack, (std::vector<std::uint8_t>{12, 11, 10, 15, 14, 13, 18, 17, 16, 3, 2, 1, 6, 5, 4, 9, 8, 7}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    std::filesystem::remove(path);
+
+    // A real Escape through the X server, released inside a swap: the
+    // callback quits; the layer must survive polling and end closed.
+    glfwSetKeyCallback(onKeyQuit);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glfwSwapBuffers();
+    if (std::system("xdotool mousemove 200 200 keydown Escape sleep 0.2 keyup Escape >/dev/null 2>&1") != 0) {
+        glfwTerminate();
+        GTEST_SKIP() << "xdotool could not send a key";
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (glfwGetWindowParam(GLFW_OPENED) && std::chrono::steady_clock::now() < deadline) {
+        glfwSwapBuffers();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(escapeReleases, 1);
+    EXPECT_EQ(glfwGetWindowParam(GLFW_OPENED), 0);
+    EXPECT_EQ(glfwGetKey(GLFW_KEY_ESC), GLFW_RELEASE);
+    EXPECT_FALSE(hasCurrentContext());
+    glfwTerminate();  // the second shutdown does nothing
+    glfwSwapBuffers();
+}
+
+}  // namespace

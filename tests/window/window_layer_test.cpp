@@ -1,0 +1,400 @@
+// The GLFW 2.x calls over a fake GLFW 3 back end: hints per open attempt,
+// callbacks at registration, key translation in callbacks and polls, the
+// wheel, the hidden cursor, the clock, and termination asked for inside a
+// callback.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/window/window.h"
+#include "platform/window/window_internal.h"
+
+using namespace glfw2;
+using glfw2::detail::WindowRequest;
+
+namespace {
+
+// GLFW 3 codes used below (this test must not see glfw3.h).
+constexpr int kGlfw3Escape = 256;
+constexpr int kGlfw3Enter = 257;
+constexpr int kGlfw3Backspace = 259;
+constexpr int kGlfw3F2 = 291;
+constexpr int kGlfw3KeypadEnter = 335;
+constexpr int kGlfw3Release = 0;
+constexpr int kGlfw3Press = 1;
+constexpr int kGlfw3Repeat = 2;
+
+class FakeBackend : public glfw2::detail::Backend {
+public:
+    bool init() override {
+        ++initCalls;
+        return initSucceeds;
+    }
+    void terminate() override {
+        ++terminateCalls;
+        EXPECT_FALSE(polling) << "terminated while events were being delivered";
+        windowExists = false;
+    }
+    bool openWindow(const WindowRequest& request) override {
+        requests.push_back(request);
+        const bool ok = openResults.empty() ? true : openResults.front();
+        if (!openResults.empty()) openResults.erase(openResults.begin());
+        windowExists = ok;
+        if (ok) {
+            width = request.width;
+            height = request.height;
+        }
+        return ok;
+    }
+    void setTitle(const char* text) override { title = text; }
+    bool closeRequested() override { return userClosed; }
+    void swapBuffers() override { ++swaps; }
+    void pollEvents() override {
+        polling = true;
+        std::vector<std::function<void()>> events;
+        events.swap(queuedEvents);
+        for (auto& event : events) event();
+        polling = false;
+    }
+    bool keyDown(int glfw3Key) override { return keysDown.count(glfw3Key) != 0; }
+    void windowSize(int& w, int& h) override {
+        w = width;
+        h = height;
+    }
+    void cursorPosition(double& x, double& y) override {
+        x = cursorX;
+        y = cursorY;
+    }
+    void setCursorPosition(double x, double y) override {
+        cursorX = x;
+        cursorY = y;
+    }
+    void setCursorHidden(bool hidden) override { cursorHiddenCalls.push_back(hidden); }
+    void* procAddress(const char*) override { return &procTarget; }
+
+    bool initSucceeds = true;
+    int initCalls = 0, terminateCalls = 0, swaps = 0;
+    std::vector<bool> openResults;  // outcome of each open attempt; empty = succeed
+    std::vector<WindowRequest> requests;
+    bool windowExists = false, userClosed = false, polling = false;
+    std::string title;
+    std::vector<std::function<void()>> queuedEvents;
+    std::set<int> keysDown;
+    int width = 0, height = 0;
+    double cursorX = 0, cursorY = 0;
+    std::vector<bool> cursorHiddenCalls;
+    int procTarget = 0;
+};
+
+// What the game's callbacks saw.
+struct Seen {
+    std::vector<std::pair<int, int>> keys, sizes, positions;
+    std::vector<int> wheels;
+    bool terminateOnKey = false;
+    int keyDownDuringCallback = -1;
+    int openedDuringCallback = -1;
+};
+Seen seen;
+
+void recordKey(int key, int action) {
+    seen.keys.push_back({key, action});
+    if (seen.terminateOnKey) {
+        glfwTerminate();
+        seen.keyDownDuringCallback = glfwGetKey(GLFW_KEY_ENTER);
+        seen.openedDuringCallback = glfwGetWindowParam(GLFW_OPENED);
+    }
+}
+void recordSize(int width, int height) { seen.sizes.push_back({width, height}); }
+void recordPosition(int x, int y) { seen.positions.push_back({x, y}); }
+void recordWheel(int position) { seen.wheels.push_back(position); }
+
+class WindowLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seen = Seen{};
+        glfw2::detail::setBackendForTesting(&fake);
+    }
+    void TearDown() override {
+        glfw2::detail::setBackendForTesting(nullptr);
+        setTimeSourceForTesting(nullptr);
+    }
+    // The game's start-up: init and one 1024x768 window from the first attempt.
+    void openGameWindow() {
+        ASSERT_TRUE(glfwInit());
+        ASSERT_TRUE(glfwOpenWindow(1024, 768, 0, 0, 0, 0, 24, 8, GLFW_WINDOW));
+    }
+    void queue(std::function<void()> event) { fake.queuedEvents.push_back(std::move(event)); }
+
+    FakeBackend fake;
+};
+
+// ---- Open attempts and hints ------------------------------------------------
+
+TEST_F(WindowLayer, TheGamesThreeAttemptsEachCarryOnlyTheirOwnHints) {
+    fake.openResults = {false, false, true};
+    ASSERT_TRUE(glfwInit());
+
+    glfwOpenWindowHint(GLFW_WINDOW_NO_RESIZE, 1);
+    glfwOpenWindowHint(GLFW_FSAA_SAMPLES, 4);
+    glfwOpenWindowHint(GLFW_OPENGL_VERSION_MAJOR, 3);
+    glfwOpenWindowHint(GLFW_OPENGL_VERSION_MINOR, 2);
+    glfwOpenWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    EXPECT_FALSE(glfwOpenWindow(1024, 768, 0, 0, 0, 0, 24, 8, GLFW_WINDOW));
+
+    glfwOpenWindowHint(GLFW_OPENGL_VERSION_MAJOR, 3);
+    glfwOpenWindowHint(GLFW_OPENGL_VERSION_MINOR, 0);
+    glfwOpenWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_COMPAT_PROFILE);
+    glfwOpenWindowHint(GLFW_OPENGL_FORWARD_COMPAT, 1);
+    EXPECT_FALSE(glfwOpenWindow(1024, 768, 0, 0, 0, 0, 24, 8, GLFW_WINDOW));
+
+    glfwOpenWindowHint(GLFW_OPENGL_FORWARD_COMPAT, 0);
+    EXPECT_TRUE(glfwOpenWindow(1024, 768, 0, 0, 0, 0, 24, 8, GLFW_WINDOW));
+
+    ASSERT_EQ(fake.requests.size(), 3u);
+    const WindowRequest& core = fake.requests[0];
+    EXPECT_FALSE(core.resizable);
+    EXPECT_EQ(core.samples, 4);
+    EXPECT_EQ(core.versionMajor, 3);
+    EXPECT_EQ(core.versionMinor, 2);
+    EXPECT_EQ(core.profile, WindowRequest::CoreProfile);
+    EXPECT_FALSE(core.forwardCompatible);
+    EXPECT_EQ(core.depthBits, 24);
+    EXPECT_EQ(core.stencilBits, 8);
+    EXPECT_EQ(core.width, 1024);
+    EXPECT_EQ(core.height, 768);
+    EXPECT_FALSE(core.fullscreen);
+
+    // GLFW 3 refuses a profile below 3.2: the 3.0 attempt must ask for none.
+    const WindowRequest& forward = fake.requests[1];
+    EXPECT_TRUE(forward.resizable);
+    EXPECT_EQ(forward.samples, 0);
+    EXPECT_EQ(forward.versionMajor, 3);
+    EXPECT_EQ(forward.versionMinor, 0);
+    EXPECT_EQ(forward.profile, WindowRequest::AnyProfile);
+    EXPECT_TRUE(forward.forwardCompatible);
+
+    const WindowRequest& any = fake.requests[2];
+    EXPECT_TRUE(any.resizable);
+    EXPECT_EQ(any.samples, 0);
+    EXPECT_EQ(any.versionMajor, 1);
+    EXPECT_EQ(any.versionMinor, 0);
+    EXPECT_EQ(any.profile, WindowRequest::AnyProfile);
+    EXPECT_FALSE(any.forwardCompatible);
+}
+
+TEST_F(WindowLayer, HintsAreForgottenAfterASuccessfulOpenToo) {
+    ASSERT_TRUE(glfwInit());
+    glfwOpenWindowHint(GLFW_FSAA_SAMPLES, 4);
+    glfwOpenWindowHint(GLFW_OPENGL_VERSION_MAJOR, 2);
+    glfwOpenWindowHint(GLFW_OPENGL_FORWARD_COMPAT, 1);  // meaningless below 3.0
+    ASSERT_TRUE(glfwOpenWindow(640, 480, 0, 0, 0, 0, 24, 8, GLFW_FULLSCREEN));
+    EXPECT_FALSE(fake.requests[0].forwardCompatible);
+    EXPECT_TRUE(fake.requests[0].fullscreen);
+    glfwTerminate();
+    ASSERT_TRUE(glfwInit());
+    ASSERT_TRUE(glfwOpenWindow(640, 480, 0, 0, 0, 0, 24, 8, GLFW_WINDOW));
+    EXPECT_EQ(fake.requests[1].samples, 0);
+    EXPECT_EQ(fake.requests[1].versionMajor, 1);
+}
+
+TEST_F(WindowLayer, OpenFailsWithoutInitOrWhenAWindowIsOpen) {
+    EXPECT_FALSE(glfwOpenWindow(1024, 768, 0, 0, 0, 0, 24, 8, GLFW_WINDOW));
+    EXPECT_TRUE(fake.requests.empty());
+    openGameWindow();
+    EXPECT_FALSE(glfwOpenWindow(1024, 768, 0, 0, 0, 0, 24, 8, GLFW_WINDOW));
+    EXPECT_EQ(fake.requests.size(), 1u);
+}
+
+TEST_F(WindowLayer, InitFailureIsReported) {
+    fake.initSucceeds = false;
+    EXPECT_FALSE(glfwInit());
+}
+
+// ---- Callbacks at registration ------------------------------------------------
+
+TEST_F(WindowLayer, SizePositionAndWheelCallbacksRunOnceAtRegistration) {
+    openGameWindow();
+    fake.cursorX = 12.7;
+    fake.cursorY = 300.2;
+    glfwSetMouseWheel(7);
+
+    glfwSetWindowSizeCallback(recordSize);
+    glfwSetMouseWheelCallback(recordWheel);
+    glfwSetMousePosCallback(recordPosition);
+    glfwSetKeyCallback(recordKey);
+
+    EXPECT_EQ(seen.sizes, (std::vector<std::pair<int, int>>{{1024, 768}}));
+    EXPECT_EQ(seen.wheels, std::vector<int>{7});
+    EXPECT_EQ(seen.positions, (std::vector<std::pair<int, int>>{{12, 300}}));
+    EXPECT_TRUE(seen.keys.empty());
+}
+
+TEST_F(WindowLayer, RegistrationWithoutAWindowCallsNothing) {
+    glfwSetWindowSizeCallback(recordSize);
+    glfwSetMouseWheelCallback(recordWheel);
+    glfwSetMousePosCallback(recordPosition);
+    EXPECT_TRUE(seen.sizes.empty());
+    EXPECT_TRUE(seen.wheels.empty());
+    EXPECT_TRUE(seen.positions.empty());
+}
+
+// ---- Events ---------------------------------------------------------------
+
+struct KeyEventCase {
+    const char* name;
+    int glfw3Key, glfw3Action;
+    std::vector<std::pair<int, int>> expected;  // what the game's callback sees
+};
+
+TEST_F(WindowLayer, KeyEventsArriveTranslatedAndRepeatsAreDropped) {
+    const KeyEventCase cases[] = {
+        {"EscapePress", kGlfw3Escape, kGlfw3Press, {{GLFW_KEY_ESC, GLFW_PRESS}}},
+        {"EnterRelease", kGlfw3Enter, kGlfw3Release, {{GLFW_KEY_ENTER, GLFW_RELEASE}}},
+        {"KeypadEnterRelease", kGlfw3KeypadEnter, kGlfw3Release, {{GLFW_KEY_KP_ENTER, GLFW_RELEASE}}},
+        {"F2Release", kGlfw3F2, kGlfw3Release, {{GLFW_KEY_F2, GLFW_RELEASE}}},
+        {"BackspaceIsNotF2", kGlfw3Backspace, kGlfw3Release, {{GLFW_KEY_BACKSPACE, GLFW_RELEASE}}},
+        {"LetterW", 'W', kGlfw3Press, {{'W', GLFW_PRESS}}},
+        {"HeldWRepeats", 'W', kGlfw3Repeat, {}},
+        {"UnknownKey", -1, kGlfw3Press, {}},
+    };
+    openGameWindow();
+    glfwSetKeyCallback(recordKey);
+    for (const KeyEventCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        seen.keys.clear();
+        queue([&] { glfw2::detail::deliverKey(testCase.glfw3Key, testCase.glfw3Action); });
+        glfwSwapBuffers();
+        EXPECT_EQ(seen.keys, testCase.expected);
+    }
+}
+
+TEST_F(WindowLayer, KeyPollsTranslateTheTwoXCode) {
+    openGameWindow();
+    fake.keysDown = {kGlfw3Enter};  // GLFW 3's Enter has 2.x Escape's number
+    EXPECT_EQ(glfwGetKey(GLFW_KEY_ESC), GLFW_RELEASE);
+    EXPECT_EQ(glfwGetKey(GLFW_KEY_ENTER), GLFW_PRESS);
+    fake.keysDown = {kGlfw3Escape, 'W'};
+    EXPECT_EQ(glfwGetKey(GLFW_KEY_ESC), GLFW_PRESS);
+    EXPECT_EQ(glfwGetKey('W'), GLFW_PRESS);
+    EXPECT_EQ(glfwGetKey('w'), GLFW_RELEASE);  // not a 2.x key code
+    fake.keysDown = {kGlfw3Backspace};
+    EXPECT_EQ(glfwGetKey(GLFW_KEY_F2), GLFW_RELEASE);
+}
+
+TEST_F(WindowLayer, WheelAccumulatesAndSettingItDoesNotCallBack) {
+    openGameWindow();
+    glfwSetMouseWheelCallback(recordWheel);  // registration: 0
+    queue([] { glfw2::detail::deliverScroll(1.0); });
+    queue([] { glfw2::detail::deliverScroll(1.0); });
+    queue([] { glfw2::detail::deliverScroll(-3.0); });
+    glfwSwapBuffers();
+    EXPECT_EQ(seen.wheels, (std::vector<int>{0, 1, 2, -1}));
+    EXPECT_EQ(glfwGetMouseWheel(), -1);
+
+    glfwSetMouseWheel(20);
+    EXPECT_EQ(seen.wheels.size(), 4u);
+    EXPECT_EQ(glfwGetMouseWheel(), 20);
+    queue([] { glfw2::detail::deliverScroll(-1.0); });
+    glfwSwapBuffers();
+    EXPECT_EQ(seen.wheels.back(), 19);
+}
+
+TEST_F(WindowLayer, CursorAndSizeEventsReachTheirCallbacks) {
+    openGameWindow();
+    glfwSetMousePosCallback(recordPosition);
+    glfwSetWindowSizeCallback(recordSize);
+    seen = Seen{};
+    queue([] { glfw2::detail::deliverCursor(-3.5, 40.0); });
+    queue([] { glfw2::detail::deliverWindowSize(800, 600); });
+    glfwSwapBuffers();
+    EXPECT_EQ(seen.positions, (std::vector<std::pair<int, int>>{{-4, 40}}));
+    EXPECT_EQ(seen.sizes, (std::vector<std::pair<int, int>>{{800, 600}}));
+    glfwSetMousePos(512, 384);
+    EXPECT_EQ(fake.cursorX, 512);
+    EXPECT_EQ(fake.cursorY, 384);
+}
+
+TEST_F(WindowLayer, WindowClosedByTheUserReadsAsNotOpened) {
+    openGameWindow();
+    EXPECT_EQ(glfwGetWindowParam(GLFW_OPENED), 1);
+    fake.userClosed = true;
+    EXPECT_EQ(glfwGetWindowParam(GLFW_OPENED), 0);
+}
+
+// ---- Termination ------------------------------------------------------------
+
+TEST_F(WindowLayer, TerminateInsideTheKeyCallbackWaitsUntilPollingReturns) {
+    openGameWindow();
+    glfwSetKeyCallback(recordKey);
+    seen.terminateOnKey = true;
+    fake.keysDown = {kGlfw3Enter};
+    queue([] { glfw2::detail::deliverKey(kGlfw3Enter, kGlfw3Release); });
+    queue([] { glfw2::detail::deliverKey('W', kGlfw3Press); });  // after the quit: not delivered
+    glfwSwapBuffers();
+
+    EXPECT_EQ(seen.keys, (std::vector<std::pair<int, int>>{{GLFW_KEY_ENTER, GLFW_RELEASE}}));
+    // Inside the callback the window already read as closed and keys as released.
+    EXPECT_EQ(seen.openedDuringCallback, 0);
+    EXPECT_EQ(seen.keyDownDuringCallback, GLFW_RELEASE);
+    // The real termination ran once, after polling (the fake checks the timing).
+    EXPECT_EQ(fake.terminateCalls, 1);
+    EXPECT_EQ(glfwGetWindowParam(GLFW_OPENED), 0);
+    EXPECT_EQ(glfwGetKey(GLFW_KEY_ENTER), GLFW_RELEASE);
+    EXPECT_FALSE(hasCurrentContext());
+
+    // The frame loop's shutdown terminates again: nothing happens.
+    glfwTerminate();
+    EXPECT_EQ(fake.terminateCalls, 1);
+    glfwSwapBuffers();
+    EXPECT_EQ(fake.swaps, 1);
+}
+
+TEST_F(WindowLayer, TerminateOutsideCallbacksIsImmediateAndOnce) {
+    openGameWindow();
+    EXPECT_TRUE(hasCurrentContext());
+    EXPECT_NE(glfwGetProcAddress("glClear"), nullptr);
+    glfwTerminate();
+    EXPECT_EQ(fake.terminateCalls, 1);
+    EXPECT_FALSE(hasCurrentContext());
+    EXPECT_EQ(glfwGetProcAddress("glClear"), nullptr);
+    glfwTerminate();
+    EXPECT_EQ(fake.terminateCalls, 1);
+}
+
+TEST_F(WindowLayer, TerminateBeforeInitDoesNothing) {
+    glfwTerminate();
+    EXPECT_EQ(fake.terminateCalls, 0);
+}
+
+// ---- Cursor and clock ---------------------------------------------------------
+
+TEST_F(WindowLayer, CursorHiddenBeforeTheWindowExistsIsAppliedWhenItOpens) {
+    glfwDisable(GLFW_MOUSE_CURSOR);
+    EXPECT_TRUE(fake.cursorHiddenCalls.empty());
+    openGameWindow();
+    EXPECT_EQ(fake.cursorHiddenCalls, std::vector<bool>{true});
+    glfwEnable(GLFW_MOUSE_CURSOR);
+    EXPECT_EQ(fake.cursorHiddenCalls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(WindowLayer, TitleGoesToTheWindow) {
+    openGameWindow();
+    glfwSetWindowTitle("Quorvane 0.1a");
+    EXPECT_EQ(fake.title, "Quorvane 0.1a");
+}
+
+TEST_F(WindowLayer, ClockRunsWithoutInitAndTakesATestSource) {
+    const double first = glfwGetTime();
+    const double second = glfwGetTime();
+    EXPECT_GE(first, 0.0);
+    EXPECT_GE(second, first);
+    setTimeSourceForTesting([] { return 42.5; });
+    EXPECT_EQ(glfwGetTime(), 42.5);
+    setTimeSourceForTesting(nullptr);
+    EXPECT_GE(glfwGetTime(), second);
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// The window layer's pure logic: key codes, the wheel position, the
+// termination gate and the TGA decoder.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/window/window.h"
+#include "platform/window/window_internal.h"
+
+using glfw2::detail::Picture;
+
+namespace {
+
+// ---- Key codes -----------------------------------------------------------
+
+struct KeyCase {
+    const char* name;
+    int glfw3Key;  // GLFW 3.3 numbering
+    int key2;      // the game's (2.x) numbering
+};
+
+// GLFW 3's codes are written as numbers here: this test must not see glfw3.h.
+const KeyCase kKeyCases[] = {
+    {"Escape", 256, GLFW_KEY_ESC},
+    {"Enter", 257, GLFW_KEY_ENTER},
+    {"KeypadEnter", 335, GLFW_KEY_KP_ENTER},
+    {"Tab", 258, GLFW_KEY_TAB},
+    {"Backspace", 259, GLFW_KEY_BACKSPACE},
+    {"F1", 290, GLFW_KEY_F1},
+    {"F2", 291, GLFW_KEY_F2},
+    {"F3", 292, GLFW_KEY_F3},
+    {"F4", 293, GLFW_KEY_F4},
+    {"F5", 294, GLFW_KEY_F5},
+    {"Up", 265, GLFW_KEY_UP},
+    {"Down", 264, GLFW_KEY_DOWN},
+    {"Left", 263, GLFW_KEY_LEFT},
+    {"Right", 262, GLFW_KEY_RIGHT},
+    {"Space", 32, GLFW_KEY_SPACE},
+    {"A", 65, 'A'},
+    {"D", 68, 'D'},
+    {"M", 77, 'M'},
+    {"R", 82, 'R'},
+    {"S", 83, 'S'},
+    {"W", 87, 'W'},
+    {"Z", 90, 'Z'},
+    {"Digit1", 49, '1'},
+    {"Digit3", 51, '3'},
+};
+
+class KeyTranslation : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTranslation, MapsBothWays) {
+    const KeyCase& key = GetParam();
+    EXPECT_EQ(glfw2::detail::keyFromGlfw3(key.glfw3Key), key.key2);
+    EXPECT_EQ(glfw2::detail::keyToGlfw3(key.key2), key.glfw3Key);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameKeys, KeyTranslation, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST(KeyTranslationEdges, GlfwThreeCodesThatCollideWithOtherTwoXKeysAreNotTakenLiterally) {
+    // GLFW 3's Backspace (259) is 2.x's F2; its Enter (257) is 2.x's Escape;
+    // its F5 (294) is 2.x's Enter. Each must arrive as its own key.
+    EXPECT_NE(glfw2::detail::keyFromGlfw3(259), GLFW_KEY_F2);
+    EXPECT_NE(glfw2::detail::keyFromGlfw3(257), GLFW_KEY_ESC);
+    EXPECT_NE(glfw2::detail::keyFromGlfw3(294), GLFW_KEY_ENTER);
+    // And a poll of 2.x's Escape must not read GLFW 3's Enter.
+    EXPECT_NE(glfw2::detail::keyToGlfw3(GLFW_KEY_ESC), 257);
+}
+
+TEST(KeyTranslationEdges, UnknownCodesGiveMinusOne) {
+    EXPECT_EQ(glfw2::detail::keyFromGlfw3(-1), -1);    // GLFW_KEY_UNKNOWN
+    EXPECT_EQ(glfw2::detail::keyFromGlfw3(1000), -1);  // beyond GLFW_KEY_LAST
+    EXPECT_EQ(glfw2::detail::keyToGlfw3('a'), -1);     // 2.x keys are upper case
+    EXPECT_EQ(glfw2::detail::keyToGlfw3(5000), -1);
+}
+
+TEST(KeyTranslationEdges, EverySpecialKeyRoundTrips) {
+    // Every GLFW 3 key that has a 2.x code comes back to itself.
+    for (int glfw3Key = 32; glfw3Key <= 348; ++glfw3Key) {
+        const int key2 = glfw2::detail::keyFromGlfw3(glfw3Key);
+        if (key2 < 0) continue;
+        EXPECT_EQ(glfw2::detail::keyToGlfw3(key2), glfw3Key) << "GLFW 3 key " << glfw3Key;
+    }
+}
+
+TEST(KeyActions, RepeatIsDropped) {
+    EXPECT_EQ(glfw2::detail::actionFromGlfw3(0), GLFW_RELEASE);
+    EXPECT_EQ(glfw2::detail::actionFromGlfw3(1), GLFW_PRESS);
+    EXPECT_EQ(glfw2::detail::actionFromGlfw3(2), -1);  // GLFW_REPEAT
+}
+
+// ---- Wheel ---------------------------------------------------------------
+
+TEST(WheelPosition, AccumulatesWholeNotches) {
+    glfw2::detail::WheelPosition wheel;
+    EXPECT_TRUE(wheel.addScroll(1.0));
+    EXPECT_TRUE(wheel.addScroll(1.0));
+    EXPECT_TRUE(wheel.addScroll(-3.0));
+    EXPECT_EQ(wheel.position(), -1);
+}
+
+TEST(WheelPosition, KeepsPartialNotchesUntilTheyAddUp) {
+    glfw2::detail::WheelPosition wheel;
+    EXPECT_FALSE(wheel.addScroll(0.4));
+    EXPECT_FALSE(wheel.addScroll(0.4));
+    EXPECT_TRUE(wheel.addScroll(0.4));  // 1.2 notches
+    EXPECT_EQ(wheel.position(), 1);
+    EXPECT_FALSE(wheel.addScroll(-0.5));  // 0.2 - 0.5 = -0.3 kept
+    EXPECT_EQ(wheel.position(), 1);
+}
+
+TEST(WheelPosition, SetDropsPartialNotchAndIgnoresNonFiniteOffsets) {
+    glfw2::detail::WheelPosition wheel;
+    wheel.addScroll(0.9);
+    wheel.set(10);
+    EXPECT_FALSE(wheel.addScroll(0.5));
+    EXPECT_EQ(wheel.position(), 10);
+    EXPECT_FALSE(wheel.addScroll(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(wheel.addScroll(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_TRUE(wheel.addScroll(0.5));  // 0.5 + 0.5: the earlier half notch survived
+    EXPECT_EQ(wheel.position(), 11);
+}
+
+// ---- Termination gate ----------------------------------------------------
+
+TEST(TerminationGate, OutsideDispatchTerminatesAtOnce) {
+    glfw2::detail::TerminationGate gate;
+    EXPECT_TRUE(gate.request());
+    EXPECT_TRUE(gate.requested());
+}
+
+TEST(TerminationGate, InsideNestedDispatchWaitsForTheOutermostToEnd) {
+    glfw2::detail::TerminationGate gate;
+    gate.enter();  // event polling
+    gate.enter();  // the key callback
+    EXPECT_FALSE(gate.request());
+    EXPECT_FALSE(gate.leave());  // back in polling: still not safe
+    EXPECT_TRUE(gate.leave());   // polling returned
+}
+
+TEST(TerminationGate, DispatchWithoutRequestNeverTerminatesAndClearResets) {
+    glfw2::detail::TerminationGate gate;
+    gate.enter();
+    EXPECT_FALSE(gate.leave());
+    EXPECT_FALSE(gate.leave());  // unbalanced leave stays harmless
+    gate.request();
+    gate.clear();
+    EXPECT_FALSE(gate.requested());
+}
+
+// ---- TGA decoding ----------------------------------------------------------
+
+std::vector<std::uint8_t> tgaHeader(int type, int width, int height, int bits, int descriptor, int idLength = 0) {
+    return {static_cast<std::uint8_t>(idLength),
+            0,
+            static_cast<std::uint8_t>(type),
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            static_cast<std::uint8_t>(width & 0xFF),
+            static_cast<std::uint8_t>(width >> 8),
+            static_cast<std::uint8_t>(height & 0xFF),
+            static_cast<std::uint8_t>(height >> 8),
+            static_cast<std::uint8_t>(bits),
+            static_cast<std::uint8_t>(descriptor)};
+}
+
+std::vector<std::uint8_t> join(std::vector<std::uint8_t> head, const std::vector<std::uint8_t>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+struct TgaGoodCase {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    int width, height, channels;
+    std::vector<std::uint8_t> pixels;  // bottom row first, RGB(A)
+};
+
+std::vector<TgaGoodCase> goodTgaCases() {
+    return {
+        // 2x2 BGR, bottom-left origin: file rows are already bottom first.
+        {"TrueColor24BottomUp",
+         join(tgaHeader(2, 2, 2, 24, 0), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+         2,
+         2,
+         3,
+         {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}},
+        // 1x2 BGRA, top-left origin (bit 5): rows are flipped, alpha kept.
+        {"TrueColor32TopDown",
+         join(tgaHeader(2, 1, 2, 32, 0x28), {10, 20, 30, 40, 50, 60, 70, 80}),
+         1,
+         2,
+         4,
+         {70, 60, 50, 80, 30, 20, 10, 40}},
+        // 2x1 grey widened to RGB; a 3-byte image id is skipped.
+        {"Grey8WithImageId",
+         join(tgaHeader(3, 2, 1, 8, 0, 3), {'i', 'd', '!', 100, 200}),
+         2,
+         1,
+         3,
+         {100, 100, 100, 200, 200, 200}},
+        // 3x1 run-length BGR: one repeated packet of 2, one raw packet of 1.
+        {"RunLength24",
+         join(tgaHeader(10, 3, 1, 24, 0), {0x81, 1, 2, 3, 0x00, 7, 8, 9}),
+         3,
+         1,
+         3,
+         {3, 2, 1, 3, 2, 1, 9, 8, 7}},
+        // 4x1 run-length grey, right-to-left columns (bit 4).
+        {"RunLengthGreyRightToLeft",
+         join(tgaHeader(11, 4, 1, 8, 0x10), {0x01, 10, 20, 0x81, 30}),
+         4,
+         1,
+         3,
+         {30, 30, 30, 30, 30, 30, 20, 20, 20, 10, 10, 10}},
+    };
+}
+
+TEST(TgaDecode, ReadsEverySupportedKind) {
+    for (const TgaGoodCase& testCase : goodTgaCases()) {
+        SCOPED_TRACE(testCase.name);
+        Picture picture;
+        std::string error;
+        ASSERT_TRUE(glfw2::detail::decodeTga(testCase.file, picture, error)) << error;
+        EXPECT_EQ(picture.width, testCase.width);
+        EXPECT_EQ(picture.height, testCase.height);
+        EXPECT_EQ(picture.channels, testCase.channels);
+        EXPECT_EQ(picture.pixels, testCase.pixels);
+    }
+}
+
+struct TgaBadCase {
+    const char* name;
+    std::vector<std::uint8_t> file;
+};
+
+std::vector<TgaBadCase> badTgaCases() {
+    return {
+        {"Empty", {}},
+        {"ShortHeader", {0, 0, 2, 0, 0}},
+        {"ColorMappedType", join(tgaHeader(1, 1, 1, 8, 0), {0})},
+        {"SixteenBitTrueColor", join(tgaHeader(2, 1, 1, 16, 0), {0, 0})},
+        {"TwentyFourBitGrey", join(tgaHeader(3, 1, 1, 24, 0), {0, 0, 0})},
+        {"ZeroWidth", tgaHeader(2, 0, 4, 24, 0)},
+        {"ImageIdPastEnd", tgaHeader(2, 1, 1, 24, 0, 200)},
+        {"TruncatedPixels", join(tgaHeader(2, 2, 2, 24, 0), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
+        {"HugeSizeTinyFile", join(tgaHeader(2, 65535, 65535, 32, 0), {1, 2, 3, 4})},
+        {"HugeSizeTinyRunLengthFile", join(tgaHeader(10, 65535, 65535, 32, 0), {0xFF, 1, 2, 3, 4})},
+        {"RunPastPictureEnd", join(tgaHeader(10, 2, 1, 24, 0), {0x82, 1, 2, 3})},
+        {"RawPacketPastFileEnd", join(tgaHeader(10, 3, 1, 24, 0), {0x02, 1, 2, 3, 4, 5, 6})},
+        {"RunLengthStopsEarly", join(tgaHeader(11, 4, 1, 8, 0), {0x81, 9})},
+    };
+}
+
+TEST(TgaDecode, RefusesBadFilesWithAReason) {
+    for (const TgaBadCase& testCase : badTgaCases()) {
+        SCOPED_TRACE(testCase.name);
+        Picture picture;
+        picture.width = 7;
+        std::string error;
+        EXPECT_FALSE(glfw2::detail::decodeTga(testCase.file, picture, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(picture.width, 0);
+        EXPECT_TRUE(picture.pixels.empty());
+    }
+}
+
+TEST(TgaDecode, EveryTruncationOfAGoodFileFailsCleanly) {
+    // Under the sanitizers this also proves no read leaves the buffer.
+    for (const TgaGoodCase& testCase : goodTgaCases()) {
+        for (std::size_t length = 0; length < testCase.file.size(); ++length) {
+            const std::vector<std::uint8_t> cut(testCase.file.begin(), testCase.file.begin() + length);
+            Picture picture;
+            std::string error;
+            EXPECT_FALSE(glfw2::detail::decodeTga(cut, picture, error)) << testCase.name << " cut at " << length;
+        }
+    }
+}
+
+// ---- Loading pictures from files -------------------------------------------
+
+TEST(LoadTexture2D, MissingFilePrintsOneLineAndFails) {
+    ::testing::internal::CaptureStdout();
+    const int result = glfw2::glfwLoadTexture2D("Common\\no_such_picture.tga", 0);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(output, "Could not load picture Common\\no_such_picture.tga: file not found\n");
+}
+
+TEST(LoadTexture2D, BadFileThroughGamePathPrintsOneLineAndFails) {
+    // Game paths use backslashes; the file is found through the mapped path.
+    const std::string directory = ::testing::TempDir() + "qv_window_test_pictures";
+    std::filesystem::create_directories(directory);
+    std::FILE* file = std::fopen((directory + "/bad.tga").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::vector<std::uint8_t> bytes = tgaHeader(9, 4, 4, 8, 0);  // colour-mapped run-length
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+
+    std::string gamePath = directory + "\\bad.tga";
+    ::testing::internal::CaptureStdout();
+    const int result = glfw2::glfwLoadTexture2D(gamePath.c_str(), 0);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(output,
+              "Could not load picture " + gamePath + ": unsupported TGA image type (only 2, 3, 10 and 11 are read)\n");
+}
+
+}  // namespace
