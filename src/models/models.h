@@ -32,3 +32,18 @@ void setTextureUploadEnabled(bool enabled);
 
 // Per-triangle tangent space into the record's tangent, binormal and basis-normal arrays.
 void buildTangentSpace(Sphere* record);
+
+// One triangle's tangent-space vectors, shared by its three corners.
+struct TriangleBasis {
+    glm::vec3 tangent, binormal, basisNormal;
+};
+// Basis from corner positions and texture coordinates (s, t); the identity
+// basis for a degenerate triangle (-1.5 < det < 0.5) or one whose vectors
+// cannot be normalised.
+TriangleBasis computeTriangleBasis(glm::vec3 p0, glm::vec3 p1, glm::vec3 p2, glm::vec2 st0, glm::vec2 st1,
+                                   glm::vec2 st2);
+// Moves the vec3 scratch arrays into their float copies (padded with zeros
+// to vertexCount) and empties the scratch; steps of buildTangentSpace.
+void copyTangentArray(Sphere* record);
+void copyBinormalArray(Sphere* record);
+void copyBasisNormalArray(Sphere* record);

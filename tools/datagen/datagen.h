@@ -35,6 +35,10 @@ struct Mesh {
     void addInwardBox(glm::vec3 min, glm::vec3 max, float uvUnit = 8.0f);
     // A closed cylinder around an axis (0 x, 1 y, 2 z) through centre.
     void addCylinder(glm::vec3 centre, float radius, float halfLength, int axis, int segments = 24);
+    // A closed six-sided solid from its corners: bottom four, then the top
+    // four above them, in the same order around. Faces are turned outwards
+    // whatever the order's winding; uvs are planar, one repeat per uvUnit.
+    void addHexahedron(const glm::vec3 (&corners)[8], float uvUnit = 4.0f);
     // A UV sphere.
     void addSphere(glm::vec3 centre, float radius, int rings = 16, int segments = 24);
     // Appends another mesh transformed by a matrix (normals by its rotation part).

@@ -1,3 +1,197 @@
+// Level 3, "three buttons": a placeholder layout after the level table
+// (ground at y 0, a shaft with a button at its bottom, a ramp up to a dais,
+// two bridges to the far platform). The collision mesh is in world units;
+// the seven scenery models are drawn at (-80, -5, 0), so their files hold
+// world + (80, 5, 0).
+#include <algorithm>
+#include <cstdlib>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "datagen.h"
 
-void generateLevel3() {}
+using namespace datagen;
+
+namespace {
+
+constexpr float ground = 0.0f;
+constexpr float bridgeTop = 0.565f;
+constexpr float daisTop = 5.2f;
+constexpr float slabThickness = 2.0f;
+constexpr float shaftBottom = -135.0f;
+
+// Hole of the shaft in the hub.
+constexpr float holeX0 = -206.0f, holeX1 = -194.0f, holeZ0 = -33.5f, holeZ1 = -21.5f;
+
+struct Slab {
+    float x0, x1, z0, z1, top;
+};
+
+const Slab groundSlabs[] = {
+    {-12.0f, 12.0f, -12.0f, 12.0f, ground},          // start plaza
+    {-160.0f, -12.0f, -6.0f, 6.0f, ground},          // causeway
+    // The hub, in four pieces around the shaft's hole; its north edge
+    // leaves room for the abutment between x -229 and -177.
+    {-240.0f, holeX0, -50.0f, 93.0f, ground},
+    {holeX1, -160.0f, -50.0f, 93.0f, ground},
+    {holeX0, holeX1, -50.0f, holeZ0, ground},
+    {holeX0, holeX1, holeZ1, 93.0f, ground},
+    {-240.0f, -229.0f, 93.0f, 103.05f, ground},
+    {-177.0f, -160.0f, 93.0f, 103.05f, ground},
+    {-229.0f, -177.0f, 125.35f, 136.93f, bridgeTop},  // pier between the bridges
+    {-240.0f, -170.0f, 169.23f, 200.0f, ground},      // far platform
+};
+const Slab daisSlab = {-362.0f, -343.0f, 3.0f, 22.0f, daisTop};
+
+// A wedge rising from `fromTop` at one z (or x) edge to `toTop` at the other.
+void addRamp(Mesh& mesh, float x0, float x1, float z0, float z1, float topAtLow, float topAtHigh, bool alongX) {
+    const float bottom = std::min(topAtLow, topAtHigh) - slabThickness;
+    // Corners 0..3 go around the footprint; the top height follows x or z.
+    const glm::vec2 foot[4] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
+    glm::vec3 c[8];
+    for (int i = 0; i < 4; ++i) {
+        const bool high = alongX ? foot[i].x == x0 : foot[i].y == z1;
+        c[i] = glm::vec3(foot[i].x, bottom, foot[i].y);
+        c[i + 4] = glm::vec3(foot[i].x, high ? topAtHigh : topAtLow, foot[i].y);
+    }
+    mesh.addHexahedron(c);
+}
+
+void addFloors(Mesh& mesh) {
+    for (const Slab& s : groundSlabs)
+        mesh.addBox(glm::vec3(s.x0, s.top - slabThickness, s.z0), glm::vec3(s.x1, s.top, s.z1), 4.0f);
+    mesh.addBox(glm::vec3(daisSlab.x0, daisSlab.top - slabThickness, daisSlab.z0),
+                glm::vec3(daisSlab.x1, daisSlab.top, daisSlab.z1), 4.0f);
+    // Ramp up to the dais: y 0 at x -240, 5.2 at x -343.
+    addRamp(mesh, -343.0f, -240.0f, 6.0f, 18.0f, ground, daisTop, true);
+    // Abutments: up to the bridge height towards the bridges.
+    addRamp(mesh, -229.0f, -177.0f, 93.0f, 103.05f, ground, bridgeTop, false);
+    addRamp(mesh, -229.0f, -177.0f, 159.23f, 169.23f, bridgeTop, ground, false);
+}
+
+// The shaft's walls from the ground down to the pad, and the pad itself.
+void addShaft(Mesh& mesh) {
+    const float t = 1.0f;
+    mesh.addBox(glm::vec3(holeX0 - t, shaftBottom, holeZ0 - t), glm::vec3(holeX1 + t, ground, holeZ0), 4.0f);
+    mesh.addBox(glm::vec3(holeX0 - t, shaftBottom, holeZ1), glm::vec3(holeX1 + t, ground, holeZ1 + t), 4.0f);
+    mesh.addBox(glm::vec3(holeX0 - t, shaftBottom, holeZ0), glm::vec3(holeX0, ground, holeZ1), 4.0f);
+    mesh.addBox(glm::vec3(holeX1, shaftBottom, holeZ0), glm::vec3(holeX1 + t, ground, holeZ1), 4.0f);
+    mesh.addBox(glm::vec3(holeX0, shaftBottom - 2.0f, holeZ0), glm::vec3(holeX1, shaftBottom, holeZ1), 4.0f);
+}
+
+// A rail on the dais's west edge keeps falls inside the level.
+void addRail(Mesh& mesh) {
+    mesh.addBox(glm::vec3(-363.0f, daisTop, 3.0f), glm::vec3(-362.0f, daisTop + 1.5f, 22.0f), 2.0f);
+}
+
+// Walls and roof some 40 units out: the camera's obstacle ray always hits.
+void addEnclosure(Mesh& mesh) {
+    const float x0 = -402.0f, x1 = 52.0f, z0 = -90.0f, z1 = 240.0f, bottom = -160.0f, top = 45.0f, t = 2.0f;
+    mesh.addBox(glm::vec3(x0 - t, bottom, z0), glm::vec3(x0, top, z1), 8.0f);
+    mesh.addBox(glm::vec3(x1, bottom, z0), glm::vec3(x1 + t, top, z1), 8.0f);
+    mesh.addBox(glm::vec3(x0, bottom, z0 - t), glm::vec3(x1, top, z0), 8.0f);
+    mesh.addBox(glm::vec3(x0, bottom, z1), glm::vec3(x1, top, z1 + t), 8.0f);
+    mesh.addBox(glm::vec3(x0 - t, top, z0 - t), glm::vec3(x1 + t, top + t, z1 + t), 8.0f);
+}
+
+// Scenery files are drawn at (-80, -5, 0): store world + (80, 5, 0).
+void writeScenery(const std::string& path, const Mesh& world, const std::string& texture) {
+    Mesh shifted;
+    shifted.append(world, glm::translate(glm::mat4(1.0f), glm::vec3(80.0f, 5.0f, 0.0f)));
+    writeFbx(path, shifted, texture);
+}
+
+void writeModels() {
+    Mesh collision;
+    addFloors(collision);
+    addShaft(collision);
+    addRail(collision);
+    addEnclosure(collision);
+    writeFbx("Common\\Map03\\kollision.fbx", collision);
+
+    Mesh floors;
+    addFloors(floors);
+    writeScenery("Common\\Map03\\boden.fbx", floors, "1024boden.raw");
+
+    // Foundation blocks under the plaza and the far platform's corners.
+    Mesh foundations;
+    const glm::vec2 blocks[] = {{-12, -12}, {12, -12}, {-12, 12}, {12, 12}, {-240, 169.23f}, {-170, 200}};
+    for (const glm::vec2& b : blocks)
+        foundations.addBox(glm::vec3(b.x - 1.5f, -12.0f, b.y - 1.5f), glm::vec3(b.x + 1.5f, -2.0f, b.y + 1.5f), 4.0f);
+    writeScenery("Common\\Map03\\grundsteine.fbx", foundations, "grundsteine.raw");
+
+    Mesh walls;
+    addShaft(walls);
+    addRail(walls);
+    writeScenery("Common\\Map03\\mauer.fbx", walls, "mauer.raw");
+
+    // Columns at the hub's corners.
+    Mesh columns;
+    const glm::vec2 columnAt[] = {{-238, -48}, {-162, -48}, {-238, 91}, {-162, 91}};
+    for (const glm::vec2& c : columnAt) columns.addCylinder(glm::vec3(c.x, 6.0f, c.y), 1.2f, 6.0f, 1, 16);
+    writeScenery("Common\\Map03\\saeule.fbx", columns, "saeule.raw");
+
+    // The dais's plinth below its slab.
+    Mesh plinth;
+    plinth.addBox(glm::vec3(-361.5f, -6.0f, 3.5f), glm::vec3(-343.5f, daisTop - slabThickness, 21.5f), 4.0f);
+    writeScenery("Common\\Map03\\sockel.fbx", plinth, "1024sockel.raw");
+
+    // Planking over the pier.
+    Mesh wood;
+    wood.addBox(glm::vec3(-229.0f, bridgeTop, 125.35f), glm::vec3(-177.0f, bridgeTop + 0.05f, 136.93f), 4.0f);
+    writeScenery("Common\\Map03\\holz.fbx", wood, "holz.raw");
+
+    // A few crates stacked on the far platform (scenery only).
+    Mesh crates;
+    crates.addBox(glm::vec3(-238.0f, ground, 196.0f), glm::vec3(-234.0f, ground + 4.0f, 200.0f), 4.0f);
+    crates.addBox(glm::vec3(-233.5f, ground, 196.0f), glm::vec3(-229.5f, ground + 4.0f, 200.0f), 4.0f);
+    crates.addBox(glm::vec3(-236.0f, ground + 4.0f, 196.0f), glm::vec3(-232.0f, ground + 8.0f, 200.0f), 4.0f);
+    writeScenery("Common\\Map03\\kisten.fbx", crates, "kisten.raw");
+
+    // One bridge, drawn at each bridge actor's centre.
+    Mesh bridge;
+    bridge.addBox(glm::vec3(-26.0f, -bridgeTop, -11.15f), glm::vec3(26.0f, bridgeTop, 11.15f), 4.0f);
+    writeFbx("Common\\Map03\\bruecke.fbx", bridge, "holz.raw");
+}
+
+void writeTextures() {
+    writeRaw("Common\\Map03\\1024boden.raw", 1024, [](int x, int y) {
+        return noisy(x, y, checker(x, y, 128, Rgb(120, 130, 100), Rgb(95, 105, 80)), 10);
+    });
+    writeFlatNormalMap("Common\\Map03\\1024bodenN.raw", 1024);
+    writeRaw("Common\\Map03\\grundsteine.raw", 512, [](int x, int y) {
+        const bool seam = (y % 64) < 3 || ((x + (y / 64) * 32) % 64) < 3;
+        return noisy(x, y, seam ? Rgb(50, 50, 50) : Rgb(125, 120, 110), 14);
+    });
+    writeFlatNormalMap("Common\\Map03\\grundsteineN.raw", 512);
+    writeRaw("Common\\Map03\\mauer.raw", 512, [](int x, int y) {
+        const bool seam = (y % 32) < 2 || ((x + (y / 32) * 32) % 64) < 2;
+        return noisy(x, y, seam ? Rgb(70, 60, 55) : Rgb(165, 90, 70), 12);
+    });
+    writeFlatNormalMap("Common\\Map03\\mauerN.raw", 512);
+    writeRaw("Common\\Map03\\saeule.raw", 512, [](int x, int y) {
+        return noisy(x, y, stripes(x, 0, 24, Rgb(200, 195, 180), Rgb(170, 165, 150)), 8);
+    });
+    writeFlatNormalMap("Common\\Map03\\saeuleN.raw", 512);
+    writeRaw("Common\\Map03\\1024sockel.raw", 1024, [](int x, int y) {
+        return noisy(x, y, checker(x, y, 256, Rgb(150, 140, 120), Rgb(130, 120, 100)), 10);
+    });
+    writeFlatNormalMap("Common\\Map03\\1024sockelN.raw", 1024);
+    writeRaw("Common\\Map03\\holz.raw", 512, [](int x, int y) {
+        const bool seam = (x % 64) < 3;
+        return noisy(x, y, seam ? Rgb(60, 35, 15) : Rgb(150, 100, 55), 16);
+    });
+    writeFlatNormalMap("Common\\Map03\\holzN.raw", 512);
+    writeRaw("Common\\Map03\\kisten.raw", 512, [](int x, int y) {
+        const bool frame = x < 24 || x > 487 || y < 24 || y > 487 || std::abs(x - y) < 16;
+        return noisy(x, y, frame ? Rgb(110, 70, 35) : Rgb(170, 120, 70), 12);
+    });
+    writeFlatNormalMap("Common\\Map03\\kistenN.raw", 512);
+}
+
+}  // namespace
+
+void generateLevel3() {
+    writeModels();
+    writeTextures();
+}

@@ -1,7 +1,37 @@
-// qv_datagen ROOT: writes the game's run-time tree under ROOT.
+// qv_datagen ROOT: writes the game's run-time tree under ROOT, then checks it
+// against the manifest of files the game opens.
 #include <cstdio>
+#include <filesystem>
 
 #include "datagen.h"
+#include "manifest.h"
+
+namespace {
+
+// Lists every manifest entry that is missing or has the wrong size. Returns
+// the number of such entries.
+int checkTree(const std::string& root) {
+    int problems = 0;
+    for (const datagen::ManifestEntry& entry : datagen::manifest()) {
+        std::string relative = entry.path;
+        for (char& c : relative)
+            if (c == '\\') c = '/';
+        const std::filesystem::path path = std::filesystem::path(root) / relative;
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        if (error) {
+            std::fprintf(stderr, "qv_datagen: missing %s\n", entry.path);
+            ++problems;
+        } else if (datagen::expectedBytes(entry) != 0 && size != datagen::expectedBytes(entry)) {
+            std::fprintf(stderr, "qv_datagen: %s has %ju bytes, the game reads %zu\n", entry.path,
+                         static_cast<std::uintmax_t>(size), datagen::expectedBytes(entry));
+            ++problems;
+        }
+    }
+    return problems;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -16,5 +46,9 @@ int main(int argc, char** argv) {
     generateLevel2();
     generateLevel3();
     generateMenu();
+    // A gap is reported, not fatal: the game copes with a missing file, and
+    // the data test names every gap.
+    const int problems = checkTree(argv[1]);
+    if (problems > 0) std::fprintf(stderr, "qv_datagen: %d manifest entries missing or of the wrong size\n", problems);
     return 0;
 }

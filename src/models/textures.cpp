@@ -1,0 +1,119 @@
+// Headerless RGB textures: width x height x 3 bytes, rows from texture row 0
+// upwards, uploaded as mipmapped, repeating GL textures.
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "models/models.h"
+#include "platform/paths/paths.h"
+
+unsigned brickNormalTexture = 0;
+
+namespace {
+
+bool uploadEnabled = true;
+
+// Largest side accepted (texels); the game's textures are 128 to 1024.
+constexpr int maximumSide = 8192;
+
+// GL is used only when the caller allows it and GLEW has resolved the
+// entry points (a test without a context never gets that far).
+bool canUpload() { return uploadEnabled && glGenerateMipmap != nullptr; }
+
+// The texture environment is fixed-function state: it exists before 3.0, in
+// 3.x contexts that keep the compatibility features, and nowhere else.
+bool hasFixedFunction() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version) return false;
+    int major = 0, minor = 0;
+    if (std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+    if (major < 3) return true;
+    if (major == 3 && minor < 2) {
+        GLint flags = 0;
+        glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+        return (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) == 0 && (minor == 0 || GLEW_ARB_compatibility);
+    }
+    GLint mask = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    return (mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0;
+}
+
+enum class Filter { Mipmapped, Linear };
+
+// Reads exactly width * height * 3 bytes. Returns false when the file cannot
+// be opened (or the size is unusable); a short file is reported and its
+// missing texels are black.
+bool readTexels(const std::string& path, int width, int height, std::vector<unsigned char>& texels) {
+    if (width <= 0 || height <= 0 || width > maximumSide || height > maximumSide) {
+        std::printf("Texture %s: unusable size %d x %d\n", path.c_str(), width, height);
+        return false;
+    }
+    std::FILE* file = openGameFile(path, "rb");
+    if (!file) {
+        std::printf("Texture file not found: %s\n", path.c_str());
+        return false;
+    }
+    const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    texels.assign(expected, 0);
+    const std::size_t got = std::fread(texels.data(), 1, expected, file);
+    std::fclose(file);
+    if (got < expected)
+        std::printf("Texture file %s is short: %zu of %zu bytes, the rest is black\n", path.c_str(), got, expected);
+    return true;
+}
+
+// Creates the GL texture for the texels into *target, deleting the texture
+// that the target held before (levels reload their textures at every start).
+void upload(unsigned* target, const std::vector<unsigned char>& texels, int width, int height, Filter filter) {
+    if (!canUpload()) return;
+    if (*target != 0) {
+        const GLuint old = *target;
+        glDeleteTextures(1, &old);
+        *target = 0;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    *target = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    if (hasFixedFunction()) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    filter == Filter::Mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    // Rows of odd widths are not 4-byte aligned; the game's sizes are.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
+void setTextureUploadEnabled(bool enabled) { uploadEnabled = enabled; }
+
+void loadColorTexture(Sphere* record, const std::string& path, int width, int height) {
+    std::printf("Loading Texture from: %s \n", path.c_str());
+    std::vector<unsigned char> texels;
+    if (!readTexels(path, width, height, texels)) return;
+    if (record) upload(&record->colorTexture, texels, width, height, Filter::Mipmapped);
+    if (record) buildTangentSpace(record);
+}
+
+void loadNormalMap(Sphere* record, const std::string& path, int width, int height) {
+    std::printf("Loading Texture from: %s \n", path.c_str());
+    std::vector<unsigned char> texels;
+    if (!readTexels(path, width, height, texels)) return;
+    if (record) upload(&record->normalTexture, texels, width, height, Filter::Mipmapped);
+}
+
+void loadRawTexture(const std::string& path, int width, int height) {
+    std::vector<unsigned char> texels;
+    if (!readTexels(path, width, height, texels)) return;
+    // Bound by no pass; filtered without mipmaps although the chain exists.
+    upload(&brickNormalTexture, texels, width, height, Filter::Linear);
+}

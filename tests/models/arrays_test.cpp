@@ -1,0 +1,295 @@
+// Draw arrays, tangent space and texture files, all without a GL context.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "models/models.h"
+
+namespace {
+
+// ---------------------------------------------------------------- draw arrays
+
+TEST(MeshArrays, TwelveVerticesGiveFullArraysAndCountingIndices) {
+    Sphere record;
+    for (int i = 0; i < 12; ++i) {
+        record.positions.insert(record.positions.end(), {double(i), double(i) + 0.5, -double(i)});
+        record.normals.insert(record.normals.end(), {0.0, 1.0, 0.0});
+        record.uvs.insert(record.uvs.end(), {0.25 * i, 1.0 - 0.25 * i});
+    }
+    buildMeshArrays(&record);
+    EXPECT_EQ(record.vertexCount, 12);
+    ASSERT_EQ(record.vertexArray.size(), 48u);
+    ASSERT_EQ(record.indexArray.size(), 12u);
+    for (std::uint32_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(record.indexArray[i], i);
+        EXPECT_EQ(record.vertexArray[4 * i], float(i));
+        EXPECT_EQ(record.vertexArray[4 * i + 1], float(i) + 0.5f);
+        EXPECT_EQ(record.vertexArray[4 * i + 2], -float(i));
+        EXPECT_EQ(record.vertexArray[4 * i + 3], 1.0f);
+    }
+    EXPECT_EQ(record.texCoordArray.size(), 24u);
+    EXPECT_EQ(record.texCoordArray[2], 0.25f);
+    EXPECT_EQ(record.normalArray.size(), 36u);
+    EXPECT_EQ(record.normalArray[1], 1.0f);
+    // The load result stays; no tangent arrays before a colour texture.
+    EXPECT_EQ(record.positions.size(), 36u);
+    EXPECT_TRUE(record.tangentArray.empty());
+}
+
+TEST(MeshArrays, TrailingPartialGroupsAreLeftOut) {
+    Sphere record;
+    record.positions = {1, 2, 3, 4, 5, 6, 7};
+    record.uvs = {1, 2, 3, 4, 5};
+    record.normals = {1, 0, 0, 0, 1, 0, 9};
+    buildMeshArrays(&record);
+    EXPECT_EQ(record.vertexCount, 2);
+    EXPECT_EQ(record.vertexArray, (std::vector<float>{1, 2, 3, 1, 4, 5, 6, 1}));
+    EXPECT_EQ(record.texCoordArray, (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(record.normalArray, (std::vector<float>{1, 0, 0, 0, 1, 0}));
+}
+
+TEST(MeshArrays, DoublesRoundToTheNearestFloat) {
+    Sphere record;
+    record.positions = {0.1, 1.0 / 3.0, 1e-50};
+    buildMeshArrays(&record);
+    EXPECT_EQ(record.vertexArray[0], 0.1f);
+    EXPECT_EQ(double(record.vertexArray[0]), 0.100000001490116119384765625);
+    EXPECT_EQ(record.vertexArray[1], float(1.0 / 3.0));
+    EXPECT_EQ(record.vertexArray[2], 0.0f);
+}
+
+TEST(MeshArrays, ShortSourcesArePaddedToTheVertexCount) {
+    Sphere record;
+    record.positions = std::vector<double>(9 * 3, 1.0);  // 9 vertices
+    record.uvs = {0.5, 0.5};                             // one uv
+    buildMeshArrays(&record);
+    ASSERT_EQ(record.texCoordArray.size(), 18u);
+    EXPECT_EQ(record.texCoordArray[0], 0.5f);
+    EXPECT_EQ(record.texCoordArray[17], 0.0f);
+    EXPECT_EQ(record.normalArray, std::vector<float>(27, 0.0f));
+}
+
+TEST(MeshArrays, RebuildingReplacesTheArraysAndBumpsTheRevision) {
+    Sphere record;
+    record.positions = std::vector<double>(6 * 3, 2.0);
+    buildMeshArrays(&record);
+    const unsigned first = record.revision;
+    record.positions.resize(3 * 3);
+    buildMeshArrays(&record);
+    EXPECT_NE(record.revision, first);
+    EXPECT_EQ(record.vertexCount, 3);
+    EXPECT_EQ(record.vertexArray.size(), 12u);
+    EXPECT_EQ(record.indexArray.size(), 3u);
+    EXPECT_EQ(record.texCoordArray.size(), 6u);
+}
+
+TEST(MeshArrays, FreshRecordIsEmpty) {
+    Sphere record;
+    EXPECT_EQ(record.colorTexture, 0u);
+    EXPECT_EQ(record.normalTexture, 0u);
+    EXPECT_EQ(record.vertexCount, 0);
+    EXPECT_TRUE(record.vertexArray.empty());
+    buildMeshArrays(&record);
+    EXPECT_EQ(record.vertexCount, 0);
+    EXPECT_TRUE(record.vertexArray.empty());
+    EXPECT_TRUE(record.indexArray.empty());
+}
+
+// ---------------------------------------------------------------- tangent space
+
+struct BasisCase {
+    const char* name;
+    glm::vec2 st0, st1;  // st2 is (0, 0)
+    glm::vec3 tangent, binormal, basisNormal;
+};
+
+const glm::vec3 xAxis(1, 0, 0), yAxis(0, 1, 0), zAxis(0, 0, 1);
+
+class TriangleBasisTable : public ::testing::TestWithParam<BasisCase> {};
+
+TEST_P(TriangleBasisTable, MatchesTheWorkedValues) {
+    const BasisCase& c = GetParam();
+    // Corners (1,0,0), (0,0,1), (0,0,0).
+    const TriangleBasis basis =
+        computeTriangleBasis(glm::vec3(1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, 0), c.st0, c.st1, glm::vec2(0));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(basis.tangent[i], c.tangent[i], 1e-6) << "tangent " << i;
+        EXPECT_NEAR(basis.binormal[i], c.binormal[i], 1e-6) << "binormal " << i;
+        EXPECT_NEAR(basis.basisNormal[i], c.basisNormal[i], 1e-6) << "basis normal " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Determinants, TriangleBasisTable,
+    ::testing::Values(BasisCase{"det_4", {2, 0}, {0, 2}, xAxis, zAxis, -yAxis},
+                      BasisCase{"det_minus_4", {0, 2}, {2, 0}, -yAxis, -zAxis, xAxis},
+                      BasisCase{"det_half_is_not_degenerate", {0.5f, 0}, {0, 1}, xAxis, zAxis, -yAxis},
+                      BasisCase{"det_0_4_is_degenerate", {0.4f, 0}, {0, 1}, xAxis, yAxis, zAxis},
+                      BasisCase{"det_minus_1_2_is_degenerate", {-1.2f, 0}, {0, 1}, xAxis, yAxis, zAxis},
+                      BasisCase{"det_minus_1_6_is_not", {-1.6f, 0}, {0, 1}, -xAxis, -zAxis, -yAxis},
+                      BasisCase{"det_zero", {0, 0}, {0, 0}, xAxis, yAxis, zAxis},
+                      BasisCase{"det_nan", {NAN, 0}, {0, 1}, xAxis, yAxis, zAxis}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TriangleBasis, CollinearCornersGetTheIdentityBasis) {
+    const TriangleBasis basis = computeTriangleBasis(glm::vec3(0, 0, 0), glm::vec3(1, 1, 1), glm::vec3(2, 2, 2),
+                                                     glm::vec2(2, 0), glm::vec2(0, 2), glm::vec2(0, 0));
+    EXPECT_EQ(basis.tangent, xAxis);
+    EXPECT_EQ(basis.binormal, yAxis);
+    EXPECT_EQ(basis.basisNormal, zAxis);
+}
+
+// Captures what buildTangentSpace prints.
+std::string buildAndCapture(Sphere& record) {
+    ::testing::internal::CaptureStdout();
+    buildTangentSpace(&record);
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(TangentSpace, ThirtySixVerticesPrintTheirCountsAndFillThreeArrays) {
+    Sphere record;
+    for (int i = 0; i < 36; ++i) {
+        record.positions.insert(record.positions.end(), {double(i % 3 == 0), 0.0, double(i % 3 == 1)});
+        record.normals.insert(record.normals.end(), {0.0, 1.0, 0.0});
+        record.uvs.insert(record.uvs.end(), {i % 3 == 0 ? 2.0 : 0.0, i % 3 == 1 ? 2.0 : 0.0});
+    }
+    buildMeshArrays(&record);
+    const std::string log = buildAndCapture(record);
+    EXPECT_EQ(log, "INDICES COUNT: 36\nTEX: 72\nNORM: 108\nVERT: 108\nTANG: 36\n");
+    ASSERT_EQ(record.tangentArray.size(), 108u);
+    ASSERT_EQ(record.binormalArray.size(), 108u);
+    ASSERT_EQ(record.basisNormalArray.size(), 108u);
+    EXPECT_TRUE(record.tangents.empty());
+    EXPECT_TRUE(record.binormals.empty());
+    EXPECT_TRUE(record.basisNormals.empty());
+    // Every corner of these det-4 triangles: (1,0,0), (0,0,1), (0,-1,0).
+    for (std::size_t v = 0; v < 36; ++v) {
+        EXPECT_EQ(record.tangentArray[3 * v], 1.0f);
+        EXPECT_EQ(record.binormalArray[3 * v + 2], 1.0f);
+        EXPECT_EQ(record.basisNormalArray[3 * v + 1], -1.0f);
+    }
+}
+
+TEST(TangentSpace, NoVerticesPrintZeroCounts) {
+    Sphere record;
+    const std::string log = buildAndCapture(record);
+    EXPECT_EQ(log, "INDICES COUNT: 0\nTEX: 0\nNORM: 0\nVERT: 0\nTANG: 0\n");
+    EXPECT_TRUE(record.tangentArray.empty());
+}
+
+TEST(TangentSpace, MissingUvsCountAsZeroAndGiveTheIdentityBasis) {
+    Sphere record;
+    record.positions = {1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0};
+    record.uvs = {2, 0, 0};  // corner 1 lacks its t, corner 2 and the second triangle all
+    buildMeshArrays(&record);
+    buildAndCapture(record);
+    ASSERT_EQ(record.tangentArray.size(), 18u);
+    for (std::size_t v = 0; v < 6; ++v) {
+        EXPECT_EQ(record.tangentArray[3 * v], 1.0f);
+        EXPECT_EQ(record.binormalArray[3 * v + 1], 1.0f);
+        EXPECT_EQ(record.basisNormalArray[3 * v + 2], 1.0f);
+    }
+}
+
+TEST(TangentSpace, ArraysCoverAVertexCountThatIsNotAMultipleOfThree) {
+    Sphere record;
+    record.positions = std::vector<double>(4 * 3, 0.0);
+    buildMeshArrays(&record);
+    const std::string log = buildAndCapture(record);
+    EXPECT_NE(log.find("TANG: 3\n"), std::string::npos);
+    EXPECT_EQ(record.tangentArray.size(), 12u);  // padded for the fourth vertex
+}
+
+// ---------------------------------------------------------------- texture files
+
+class TextureFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setTextureUploadEnabled(false);
+        folder = std::filesystem::temp_directory_path() / ("qv_textures_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string writeBytes(const std::string& name, std::size_t size) {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << std::string(size, '\x40');
+        return path.string();
+    }
+    // A record with one det-4 triangle, so a tangent build is visible.
+    static Sphere triangleRecord() {
+        Sphere record;
+        record.positions = {1, 0, 0, 0, 0, 1, 0, 0, 0};
+        record.uvs = {2, 0, 0, 2, 0, 0};
+        buildMeshArrays(&record);
+        return record;
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(TextureFiles, MissingFilePrintsTheLogLineAndOneReasonAndChangesNothing) {
+    Sphere record = triangleRecord();
+    ::testing::internal::CaptureStdout();
+    loadColorTexture(&record, "Common\\no_such.raw", 128, 128);
+    loadNormalMap(&record, "Common\\no_such.raw", 128, 128);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log,
+              "Loading Texture from: Common\\no_such.raw \n"
+              "Texture file not found: Common\\no_such.raw\n"
+              "Loading Texture from: Common\\no_such.raw \n"
+              "Texture file not found: Common\\no_such.raw\n");
+    EXPECT_EQ(record.colorTexture, 0u);
+    EXPECT_EQ(record.normalTexture, 0u);
+    EXPECT_TRUE(record.tangentArray.empty());
+}
+
+TEST_F(TextureFiles, ExactSizeBuildsTheTangentSpaceQuietly) {
+    const std::string path = writeBytes("exact.raw", 128 * 128 * 3);
+    Sphere record = triangleRecord();
+    ::testing::internal::CaptureStdout();
+    loadColorTexture(&record, path, 128, 128);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "Loading Texture from: " + path + " \n" +
+                       "INDICES COUNT: 3\nTEX: 6\nNORM: 0\nVERT: 9\nTANG: 3\n");
+    EXPECT_EQ(record.tangentArray.size(), 9u);
+}
+
+TEST_F(TextureFiles, ShortFileIsReportedOnceAndStillLoads) {
+    const std::string path = writeBytes("short.raw", 1000);
+    Sphere record = triangleRecord();
+    ::testing::internal::CaptureStdout();
+    loadNormalMap(&record, path, 128, 128);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "Loading Texture from: " + path + " \n" + "Texture file " + path +
+                       " is short: 1000 of 49152 bytes, the rest is black\n");
+}
+
+TEST_F(TextureFiles, LongerFileIsReadOnlyAsFarAsTheSize) {
+    const std::string path = writeBytes("long.raw", 128 * 128 * 3 + 77);
+    ::testing::internal::CaptureStdout();
+    loadRawTexture(path, 128, 128);
+    // The raw loader has no log line of its own, and nothing is wrong here.
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(TextureFiles, UnusableSizesAreRefused) {
+    const std::string path = writeBytes("any.raw", 12);
+    ::testing::internal::CaptureStdout();
+    loadRawTexture(path, 0, 128);
+    loadRawTexture(path, -4, -4);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("unusable size 0 x 128"), std::string::npos);
+    EXPECT_NE(log.find("unusable size -4 x -4"), std::string::npos);
+}
+
+}  // namespace
