@@ -1,6 +1,188 @@
-// Menu frames. (Placeholder until the menu is built.)
-#include "core/states.h"
+// The menu's control half: the enter-menu frame, the camera carousel between
+// the four stops, the level-panel tilt, the level keys and the Enter actions.
+// Drawing the hall is menu_scene.cpp's.
+#include "core/menu.h"
 
-void enterMenuFrame() {}
-void menuFrame() {}
-void menuEnterAction() {}
+#include <cmath>
+#include <iostream>
+
+#include "core/globals.h"
+#include "core/play_services.h"
+#include "core/states.h"
+#include "levels/default_map.h"
+#include "platform/window/window.h"
+#include "render/renderer.h"
+#include "sound/sound.h"
+
+namespace {
+
+bool menuControlsFree() { return !menuAnimating && !panelBusy; }
+
+// The music source of a level number; 0 (no source) outside 1..3.
+unsigned levelMusic(int level) {
+    switch (level) {
+        case 1:
+            return level1Music;
+        case 2:
+            return level2Music;
+        case 3:
+            return level3Music;
+        default:
+            return 0;
+    }
+}
+
+// Keys 1, 2, 3, in that order; with several held the highest one wins.
+void menuLevelKeys(const MenuKeys& keys) {
+    PlayServices& services = playServices();
+    for (int level = 1; level <= 3; ++level) {
+        if (!keys.level[level - 1]) continue;
+        services.shutdownPhysics();
+        currentLevel = level;
+        services.resetLevelGeometry();
+        menuLookAt = glm::vec3(1.0f, 0.0f, 1.0f);
+        panelTrigger = false;
+        panelBusy = false;
+        gameState = StateLoadLevel;
+    }
+}
+
+}  // namespace
+
+glm::vec3 menuLightPosition(glm::vec3 eye) {
+    return glm::vec3(-3.5f * (1.0f - eye.x), eye.y + 4.0f, -2.0f * (1.0f - eye.z));
+}
+
+MenuKeys pollMenuKeys() {
+    PlayServices& services = playServices();
+    MenuKeys keys;
+    keys.a = services.keyDown('A');
+    keys.d = services.keyDown('D');
+    keys.level[0] = services.keyDown('1');
+    keys.level[1] = services.keyDown('2');
+    keys.level[2] = services.keyDown('3');
+    return keys;
+}
+
+void startMenuMove(int target) {
+    const int source = menuSelection;
+    if (target < 0 || target > 3 || source < 0 || source > 3) return;
+    menuBaseY = eyePosition.y;
+    menuDelta = menuCameraStops[target] - menuCameraStops[source];
+    menuSelection = target;
+    menuAnimating = true;
+    // The presses come down on the object only between the panel and quit stops.
+    menuSwapToCrate =
+        (source == MenuLevelPanel && target == MenuQuit) || (source == MenuQuit && target == MenuLevelPanel);
+    if (source == MenuStart) menuObjectModel = &kugel1Model;
+}
+
+void menuMoveStep() {
+    if (!menuAnimating) return;
+    const int n = menuAnimFrame;
+    constexpr float frames = static_cast<float>(menuMoveFrames);
+    // Straight line in x and z; y rides an arc over the straight line.
+    eyePosition.x += menuDelta.x / frames;
+    menuBaseY += menuDelta.y / frames;
+    eyePosition.y = static_cast<float>(menuBaseY + menuMoveArcHeight * std::sin(n * 3.14 / 250.0));
+    eyePosition.z += menuDelta.z / frames;
+    menuAnimFrame = n + 1;
+    if (n + 1 >= menuMoveFrames / 2 && menuSwapToCrate) menuObjectModel = &kiste1Model;
+    if (n + 1 >= menuMoveFrames) {
+        menuAnimating = false;
+        menuAnimFrame = 0;
+        // The summed steps drift by float rounding; land on the stop exactly.
+        if (menuSelection >= 0 && menuSelection <= 3) eyePosition = menuCameraStops[menuSelection];
+    }
+}
+
+void menuPanelStep() {
+    if (!panelTrigger) return;
+    float& y = menuLookAt.y;
+    if (!(y < menuPanelLookDownY) && !panelOut) {
+        // Tilting down. Quarter steps are exact, so -30 is met exactly; the
+        // comparison also stops a tilt that started off the quarter grid.
+        y -= 0.25f;
+        if (y <= menuPanelLookDownY) {
+            y = menuPanelLookDownY;
+            panelOut = true;
+            panelBusy = false;
+            panelTrigger = false;
+        }
+    } else {
+        // Tilting back up to level.
+        y += 0.25f;
+        if (y >= 0.0f) {
+            y = 0.0f;
+            panelOut = false;
+            panelBusy = false;
+            panelTrigger = false;
+        }
+    }
+}
+
+void menuStep(const MenuKeys& keys) {
+    menuCrossFade();
+    if (keys.a && menuControlsFree()) startMenuMove((menuSelection + 3) % 4);
+    // Tested after A: a move that A started this frame blocks D.
+    if (keys.d && menuControlsFree()) {
+        std::cout << "STARTE animation \n";
+        startMenuMove((menuSelection + 1) % 4);
+    }
+    if (panelTrigger) menuPanelStep();
+    if (menuAnimating)
+        menuMoveStep();
+    else if (!panelBusy)
+        menuLevelKeys(keys);
+    lightPosition = menuLightPosition(eyePosition);
+}
+
+void enterMenuFrame() {
+    eyePosition = menuCameraStops[MenuStart];
+    lightPosition = menuLightPosition(eyePosition);
+    enterMenuSounds();
+    gameState = StateMenu;
+}
+
+void menuFrame() {
+    menuStep(pollMenuKeys());
+    drawMenuScene();
+}
+
+void menuEnterAction() {
+    // A stop's action waits until the camera rests and the panel stands still.
+    if (!menuControlsFree()) return;
+    PlayServices& services = playServices();
+    switch (menuSelection) {
+        case MenuQuit:
+            // The window closes at once; the frame loop ends at its next test.
+            glfw2::glfwTerminate();
+            services.shutdownPhysics();
+            shutdownGraphics();
+            break;
+        case MenuStart:
+            currentLevel = 1;
+            services.shutdownPhysics();
+            menuLookAt = glm::vec3(1.0f, 0.0f, 1.0f);
+            gameState = StateLoadLevel;
+            break;
+        case MenuResume:
+            if (!levelActive) break;
+            gameState = StatePlay;
+            menuLookAt = glm::vec3(1.0f, 0.0f, 1.0f);
+            // A level number without a level object keeps the menu light rather
+            // than reading through a null pointer.
+            if (currentMap) lightPosition = currentMap->getLightPosition();
+            playLooped(levelMusic(currentLevel));
+            pauseSource(menuMusic);
+            for (unsigned source : machineSounds) pauseSource(source);
+            for (unsigned source : transformerSounds) pauseSource(source);
+            break;
+        case MenuLevelPanel:
+            panelTrigger = true;
+            panelBusy = true;
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,224 @@
+// The menu hall's placement table against worked values, and the two passes
+// as the renderer sees them (recorded through the services).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/menu.h"
+#include "core/states.h"
+#include "menu_fakes.h"
+#include "render/renderer.h"
+
+namespace {
+
+using menutest::MenuFixture;
+
+glm::vec3 apply(const glm::mat4& m, glm::vec3 p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
+
+void expectNear(glm::vec3 actual, glm::vec3 expected, float tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// ---- Worked values.
+
+TEST(MenuPlacement, BigPressRestsAtItsBaseEvenWithTheCrateFlag) {
+    for (bool crate : {false, true}) {
+        const glm::mat4 m = menuPlacement(1, 0, crate, 0.0f);
+        expectNear(apply(m, glm::vec3(0.0f)), glm::vec3(-0.151f, 15.0f, 0.017f), 1e-6f);
+    }
+}
+
+TEST(MenuPlacement, BigPressComesDownMidMoveOnlyForTheCrate) {
+    const float s = static_cast<float>(std::sin(125 * 3.14 / 250));
+    expectNear(apply(menuPlacement(1, 125, true, 0.0f), glm::vec3(0.0f)), glm::vec3(-0.151f, 15.0f - 4.1f * s, 0.017f),
+               1e-5f);
+    EXPECT_NEAR(apply(menuPlacement(1, 125, true, 0.0f), glm::vec3(0.0f)).y, 10.9f, 1e-3f);
+    expectNear(apply(menuPlacement(1, 125, false, 0.0f), glm::vec3(0.0f)), glm::vec3(-0.151f, 15.0f, 0.017f), 1e-6f);
+}
+
+TEST(MenuPlacement, SmallPressSlidesTowardsTheCentre) {
+    const float s = static_cast<float>(std::sin(60 * 3.14 / 250));
+    // Row 2: T(5.2, 0.1, -5.13) . [T(-2 s, 0, 2 s)] . Ry(135); local -z points inwards.
+    expectNear(apply(menuPlacement(2, 60, true, 0.0f), glm::vec3(0.0f)), glm::vec3(5.2f - 2 * s, 0.1f, -5.13f + 2 * s),
+               1e-5f);
+    const glm::vec3 inward = glm::vec3(menuPlacement(2, 0, false, 0.0f) * glm::vec4(0, 0, -1, 0));
+    expectNear(inward, glm::normalize(glm::vec3(-1.0f, 0.0f, 1.0f)), 1e-5f);
+}
+
+TEST(MenuPlacement, UpperPedestalContinuesTheLowerOne) {
+    const glm::mat4 row7 = menuPlacement(7, 0, false, 0.0f);
+    // Height (26 - 5.2) * 0.99, upside down, scaled by 0.99.
+    expectNear(apply(row7, glm::vec3(0.0f)), glm::vec3(0.0f, (26.0f - 5.2f) * 0.99f, 0.0f), 1e-5f);
+    expectNear(apply(row7, glm::vec3(0.0f, 1.0f, 0.0f)), glm::vec3(0.0f, (26.0f - 5.2f - 1.0f) * 0.99f, 0.0f), 1e-5f);
+    expectNear(apply(row7, glm::vec3(0.0f, 0.0f, 1.0f)), glm::vec3(0.0f, (26.0f - 5.2f) * 0.99f, -0.99f), 1e-5f);
+    // Row 6 on its own: scaled, 5.2 down.
+    expectNear(apply(menuPlacement(6, 0, false, 0.0f), glm::vec3(0.0f)), glm::vec3(0.0f, -5.2f * 0.99f, 0.0f), 1e-6f);
+}
+
+TEST(MenuPlacement, WallsContinueTheLowerPodAtMinusTwelve) {
+    const glm::mat4 row9 = menuPlacement(9, 0, false, 0.0f);
+    expectNear(apply(row9, glm::vec3(0.0f)), glm::vec3(0.0f, -12.0f, 0.0f), 1e-6f);
+    expectNear(apply(row9, glm::vec3(1.0f, 2.0f, 3.0f)), glm::vec3(1.0f, -10.0f, 3.0f), 1e-6f);
+}
+
+TEST(MenuPlacement, WheelTurnsWithTheClock) {
+    // Row 15 at t = 10: Ry(45) . T(15.24, 0, 0.07) . Rz(-500 degrees).
+    const glm::mat4 m = menuPlacement(15, 0, false, 10.0f);
+    const float c = std::cos(glm::radians(-500.0f)), s = std::sin(glm::radians(-500.0f));
+    const glm::vec3 turned(-s + 15.24f, c, 0.07f);  // local (0, 1, 0) after Rz, then T
+    const float r = std::sqrt(0.5f);
+    expectNear(apply(m, glm::vec3(0.0f, 1.0f, 0.0f)),
+               glm::vec3(turned.x * r + turned.z * r, turned.y, -turned.x * r + turned.z * r), 1e-3f);
+    // The hub stays where it is.
+    expectNear(apply(m, glm::vec3(0.0f)), apply(menuPlacement(15, 0, false, 0.0f), glm::vec3(0.0f)), 1e-4f);
+    // The pair's other wheel turns the other way.
+    const glm::mat4 other = menuPlacement(16, 0, false, 1.0f);
+    const glm::mat4 otherAtRest = menuPlacement(16, 0, false, 0.0f);
+    const glm::vec3 spoke = glm::vec3(glm::inverse(otherAtRest) * other * glm::vec4(1, 0, 0, 0));
+    EXPECT_NEAR(std::atan2(spoke.y, spoke.x), glm::radians(50.0f), 1e-4f);
+}
+
+TEST(MenuPlacement, MenuObjectAndPanelAndRowsOutOfRange) {
+    expectNear(apply(menuPlacement(30, 0, false, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f)), glm::vec3(0.0f, 0.65f, 0.0f),
+               1e-6f);
+    expectNear(apply(menuPlacement(31, 0, false, 0.0f), glm::vec3(1.0f, 0.0f, 1.0f)), glm::vec3(-7.0f, -9.5f, -30.0f),
+               1e-5f);
+    EXPECT_EQ(menuPlacement(0, 0, false, 0.0f), glm::mat4(1.0f));
+    EXPECT_EQ(menuPlacement(32, 0, false, 0.0f), glm::mat4(1.0f));
+}
+
+TEST(MenuPlacement, PressFactorIsZeroAtRestAndPeaksMidMove) {
+    EXPECT_EQ(menuPressFactor(0), 0.0f);
+    EXPECT_NEAR(menuPressFactor(125), 1.0f, 1e-5f);
+    EXPECT_GT(menuPressFactor(250), 0.0f);  // 3.14 is short of pi
+}
+
+TEST(MenuPlacement, TableHas28ShadowRowsAndTheRightLitOnlyRows) {
+    int shadowRows = 0;
+    for (const MenuPlacementRow& row : menuPlacementRows) shadowRows += row.inShadowPass ? 1 : 0;
+    EXPECT_EQ(shadowRows, 28);
+    EXPECT_FALSE(menuPlacementRows[8].inShadowPass);   // walls
+    EXPECT_FALSE(menuPlacementRows[28].inShadowPass);  // disc
+    EXPECT_FALSE(menuPlacementRows[29].inShadowPass);  // menu object
+    EXPECT_EQ(menuPlacementRows[29].model, nullptr);
+    EXPECT_TRUE(menuPlacementRows[6].continuesPrevious);
+    EXPECT_TRUE(menuPlacementRows[8].continuesPrevious);
+}
+
+// ---- The passes.
+
+class MenuSceneFixture : public MenuFixture {
+protected:
+    std::vector<Sphere*> records{&grossePresseModel, &kleinePresse2Model, &kleinesRadModel, &waende2Model,
+                                 &podestInnenModel,  &podModel,           &enginesModel,    &engineoben1Model,
+                                 &textlolModel,      &energyModel,        &scheibeModel,    &selectModel,
+                                 &kiste1Model,       &kugel1Model};
+    std::vector<int> savedCounts;
+
+    void SetUp() override {
+        MenuFixture::SetUp();
+        // Non-empty records (the fake draw reads no arrays).
+        for (Sphere* record : records) {
+            savedCounts.push_back(record->vertexCount);
+            record->vertexCount = 3;
+        }
+        modelMatrix = glm::mat4(1.0f);
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < records.size(); ++i) records[i]->vertexCount = savedCounts[i];
+        MenuFixture::TearDown();
+    }
+    int drawsIn(int pass) const {
+        int n = 0;
+        for (const auto& draw : services.draws) n += draw.pass == pass ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(MenuSceneFixture, ShadowPassDraws28RowsFromTheMenuLight) {
+    lightPosition = menuLightPosition(eyePosition);
+    drawMenuShadowPass();
+    EXPECT_EQ(drawsIn(PassShadow), 28);
+    EXPECT_EQ(drawsIn(PassLit), 0);
+    for (const auto& draw : services.draws) {
+        EXPECT_NE(draw.model, &waende2Model);
+        EXPECT_NE(draw.model, &scheibeModel);
+        EXPECT_NE(draw.model, &kugel1Model);
+    }
+    ASSERT_EQ(services.lightViewTargets.size(), 1u);
+    EXPECT_EQ(services.lightViewEyes[0], lightPosition);
+    EXPECT_EQ(services.lightViewTargets[0], glm::vec3(0.0f, 1.0f, 1.0f));
+    // Order: offset on, the 4096 target, depth only, front faces culled, draws, matrix, offset off.
+    const int offsetOn = services.index("polygonOffset on");
+    const int bind = services.index("bindFramebuffer " + std::to_string(shadowFbo));
+    const int viewport = services.index("viewport 0 0 4096 4096");
+    const int cull = services.index("cull front");
+    const int firstDraw = services.index("drawMesh 0");
+    const int matrix = services.index("updateShadowMatrix");
+    const int offsetOff = services.index("polygonOffset off");
+    EXPECT_EQ(offsetOn, 0);
+    EXPECT_LT(offsetOn, bind);
+    EXPECT_LT(bind, viewport);
+    EXPECT_GE(services.index("clear depth"), 0);
+    EXPECT_GE(services.index("colorMask off"), 0);
+    EXPECT_LT(cull, firstDraw);
+    EXPECT_GT(matrix, firstDraw);
+    EXPECT_EQ(offsetOff, static_cast<int>(services.calls.size()) - 1);
+    EXPECT_EQ(modelMatrix, glm::mat4(1.0f));
+}
+
+TEST_F(MenuSceneFixture, ShadowLightLooksAtThePanelWhenTiltedDown) {
+    menuLookAt = glm::vec3(1.0f, -30.0f, 1.0f);
+    drawMenuShadowPass();
+    ASSERT_EQ(services.lightViewTargets.size(), 1u);
+    EXPECT_EQ(services.lightViewTargets[0], glm::vec3(0.0f, -29.0f, 1.0f));
+}
+
+TEST_F(MenuSceneFixture, LitPassDraws31RowsWithTheirPlacementsAndTheCrateMidMove) {
+    menuAnimFrame = 125;
+    menuSwapToCrate = true;
+    menuObjectModel = &kiste1Model;
+    eyePosition = glm::vec3(-20.0f, 10.0f, -15.0f);
+    drawMenuLitPass();
+    ASSERT_EQ(drawsIn(PassLit), 31);
+    EXPECT_EQ(services.draws[29].model, &kiste1Model);
+    EXPECT_EQ(services.draws[8].model, &waende2Model);
+    for (int row = 1; row <= 31; ++row) {
+        if (row >= 15 && row <= 22) continue;  // the wheels read the clock
+        EXPECT_EQ(services.draws[row - 1].modelMatrix, menuPlacement(row, 125, true, 0.0f)) << "row " << row;
+    }
+    EXPECT_EQ(viewMatrix, glm::lookAt(eyePosition, menuLookAt, glm::vec3(0.0f, 1.0f, 0.0f)));
+    EXPECT_EQ(projectionMatrix, glm::perspective(glm::radians(60.0f), 4.0f / 3.0f, 0.1f, 10000.0f));
+    EXPECT_GE(services.index("viewport 0 0 1024 768"), 0);
+    EXPECT_LT(services.index("bindTexture 7 " + std::to_string(shadowTexture)), services.index("drawMesh 1"));
+    EXPECT_EQ(services.calls.back(), "bindTexture 7 0");
+    EXPECT_EQ(modelMatrix, glm::mat4(1.0f));
+}
+
+TEST_F(MenuSceneFixture, EmptyRecordsAndAMissingObjectDrawNothing) {
+    waende2Model.vertexCount = 0;
+    menuObjectModel = nullptr;
+    drawMenuLitPass();
+    EXPECT_EQ(drawsIn(PassLit), 29);
+}
+
+TEST_F(MenuSceneFixture, MenuFrameStepsThenDrawsBothPassesAndSwapsOnce) {
+    services.heldKeys = {'D'};
+    testing::internal::CaptureStdout();
+    menuFrame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "STARTE animation \n");
+    EXPECT_TRUE(menuAnimating);
+    EXPECT_EQ(drawsIn(PassShadow), 28);
+    EXPECT_EQ(drawsIn(PassLit), 31);
+    EXPECT_EQ(services.count("swap"), 1);
+    EXPECT_EQ(services.calls.back(), "swap");
+    // The light the shadow pass used is the one for this frame's eye.
+    EXPECT_EQ(services.lightViewEyes[0], menuLightPosition(eyePosition));
+}
+
+}  // namespace

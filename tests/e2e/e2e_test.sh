@@ -1,0 +1,168 @@
+#!/bin/bash
+# End-to-end run of the real game, driven only by key events into its window,
+# as a player would: intro, menu, level 1, a push of the ball, back to the
+# menu, Escape. Runs on its own virtual display; screenshots are kept in the
+# artifacts folder.
+#
+# Usage: e2e_test.sh QUORVANE_BINARY DATA_DIR ARTIFACTS_DIR
+set -u
+
+binary=$1
+data_dir=$2
+artifacts=$3
+
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png "$artifacts"/console.log
+console="$artifacts/console.log"
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# ---- Our own X server on a free display number.
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 70 140); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 1 50); do
+            [ -e "/tmp/.X11-unix/X$n" ] && break
+            sleep 0.1
+        done
+        if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+            display=":$n"
+            break
+        fi
+        xvfb_pid=""
+    fi
+done
+[ -z "$display" ] && { echo "FAIL: no free X display"; exit 1; }
+export DISPLAY=$display
+echo "display $DISPLAY"
+
+# ---- Helpers.
+elapsed() { echo $(( $(date +%s%N) / 1000000 - start_ms )); }
+wait_until_ms() { while [ "$(elapsed)" -lt "$1" ]; do sleep 0.05; done; }
+shot() {
+    import -window root "$artifacts/$1.png" 2>/dev/null || fail "screenshot $1"
+    local sd
+    sd=$(identify -format '%[fx:standard_deviation]' "$artifacts/$1.png" 2>/dev/null || echo 0)
+    echo "screenshot $1: standard deviation $sd"
+    awk -v sd="$sd" 'BEGIN { exit !(sd > 0.02) }' || fail "screenshot $1 is blank or a single colour ($sd)"
+}
+# Held keys are polled once per frame: hold them long enough for a frame to see them.
+hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
+wait_for_line() {  # text, timeout in seconds
+    local end=$(( $(date +%s) + $2 ))
+    while [ "$(date +%s)" -lt "$end" ]; do
+        grep -qF "$1" "$console" && return 0
+        kill -0 "$game_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# ---- Start the game in its run-time tree, console lines unbuffered.
+cd "$data_dir" || { echo "FAIL: no data dir $data_dir"; exit 1; }
+rm -f cooked.bin
+start_ms=$(( $(date +%s%N) / 1000000 ))
+ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 stdbuf -oL -eL "$binary" >"$console" 2>&1 &
+game_pid=$!
+
+# The window appears at the top left of the screen (no window manager);
+# with the pointer over it, it receives the keys.
+for _ in $(seq 1 100); do
+    xdotool search --name "Quorvane" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdotool search --name "Quorvane" >/dev/null 2>&1 || fail "no game window"
+xdotool mousemove 512 384
+
+# ---- Intro: the screen stays black for 3.7 s, then the logo shows. Start-up
+# time varies, so wait for the first picture rather than for a fixed time.
+intro_seen=""
+for _ in $(seq 1 40); do
+    import -window root "$artifacts/1_intro.png" 2>/dev/null
+    sd=$(identify -format '%[fx:standard_deviation]' "$artifacts/1_intro.png" 2>/dev/null || echo 0)
+    if awk -v sd="$sd" 'BEGIN { exit !(sd > 0.02) }'; then intro_seen=1; break; fi
+    sleep 0.25
+done
+[ -n "$intro_seen" ] || echo "no intro picture within 10 s"
+sleep 0.5
+shot 1_intro
+echo "intro picture at $(elapsed) ms"
+# The models load 12 s into the intro; the last file read is the ball's normal map.
+loaded=""
+for _ in $(seq 1 300); do
+    if [ "$(grep -c 'Common.Presse.crushedN.raw' "$console")" -ge 2 ]; then loaded=1; break; fi
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$loaded" ] || fail "the intro did not load the menu hall"
+echo "models loaded at $(elapsed) ms"
+sleep 0.5
+
+# ---- Menu: Enter after the load shows the hall from the first stop.
+xdotool key Return
+sleep 2.5
+shot 2_menu
+
+# ---- Level 1 from the first stop.
+xdotool key Return
+wait_for_line "Starting PhysX" 20 || fail "no \"Starting PhysX\" line after Enter in the menu"
+sleep 2
+[ -s cooked.bin ] || fail "cooked.bin was not written"
+shot 3_play_before
+# The ball rolls while W is held.
+xdotool mousemove 512 384
+hold w 2.5
+sleep 0.5
+shot 4_play_after
+# The screen is the window (1024 x 768 at the origin): every pixel is play area.
+diff=$(compare -metric AE -fuzz 5% "$artifacts/3_play_before.png" "$artifacts/4_play_after.png" null: 2>&1 || true)
+echo "play area: $diff pixels changed by W"
+awk -v d="${diff%% *}" 'BEGIN { exit !(d + 0 > 2000) }' || fail "holding W changed nothing in the play area ($diff)"
+
+# ---- M returns to the menu.
+hold m 0.5
+sleep 1.5
+shot 5_menu_return
+
+# ---- Escape ends the game with exit code 0.
+hold Escape 0.5
+code=""
+for _ in $(seq 1 100); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+        wait "$game_pid"
+        code=$?
+        break
+    fi
+    sleep 0.1
+done
+game_pid_done=$game_pid
+game_pid=""
+if [ -z "$code" ]; then
+    fail "game still running 10 s after Escape"
+    kill "$game_pid_done" 2>/dev/null
+elif [ "$code" -ne 0 ]; then
+    fail "exit code $code after Escape"
+fi
+echo "total $(elapsed) ms"
+
+echo "---- console"
+cat "$console"
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s); screenshots in $artifacts"
+    exit 1
+fi
+echo "PASS; screenshots in $artifacts"
