@@ -1,118 +1,229 @@
-// Level 2, "the machine hall": a placeholder layout after the level table
-// (floor at y -0.15, a lift shaft, a walkway, a sinking bridge and a roller
-// between the landing and the goal room). Coordinates are world units; the
-// moving parts are separate models centred at their own origin.
+// Level 2 ("Common\\middleMap"), the machine hall: the collision mesh and the
+// scenery. World units throughout; floor tops at y -0.15 (the landing and
+// the exit beside the roller at y -0.7), slabs 1 thick. The moving parts
+// (platforms, lift, wall, roller, bridge) are actors of the level and are
+// not in the collision mesh; their models sit at their own origin.
+//
+// The route, as the headless playthrough drives it:
+//   start pad S -> west corridor -> lift-button room, rest on the button
+//   (-56.6, -20.6) until the lift in the shaft south of S is up (584 steps)
+//   -> back over S and the lift -> K1 -> link -> east hall: the switch
+//   (72.6, -6.7) unlocks the platforms; the pair button (48, -49) raises
+//   platform A to the floor (and B above it, 600 steps); the see-saw button
+//   (48, -43) brings B down and C up (600 steps) -> west over A, B, south over
+//   C -> connector P -> walkway, keeping to its north lane past the wall
+//   (which sweeps z -98.18..-89.48 over x -2.79..23.27 and knocks a ball
+//   off the open south edge) -> the wall stop (37.9, -94) -> the bridge
+//   (it sinks some 6 s after a ball reaches it) -> landing -> along the top
+//   of the roller (a drum of radius 9 turning about z at x 0, between guide
+//   rails) -> exit, ramp -> goal room, goal cube (0, 10, -288.9) +-10.
+// Everything else is open down to the fall trigger (y -149..-147). An
+// inward box some 40 units out (x -102..120, y -160..40, z -340..48)
+// encloses the level so the camera's obstacle ray always hits something;
+// its floor lies below the fall trigger, so falls still end there.
+#include <cmath>
+#include <vector>
+
 #include "datagen.h"
 
 using namespace datagen;
 
 namespace {
 
-constexpr float floorTop = -0.15f;    // main floor height
-constexpr float lowerTop = -0.7f;     // landing and exit height
+constexpr float floorTop = -0.15f;  // main floor height
+constexpr float lowTop = -0.7f;     // landing and exit, level with the roller's top
 constexpr float slabThickness = 1.0f;
+constexpr float railHeight = 1.0f;  // above the floor it stands on
 
 struct Slab {
     float x0, x1, z0, z1, top;
 };
 
-// The walkable slabs; the gaps between them (shaft, platforms, bridge,
-// roller) are bridged by actors.
-const Slab slabs[] = {
-    {-8.0f, 8.0f, -2.62f, 8.0f, floorTop},          // start pad
-    {-62.0f, -8.0f, 0.0f, 8.0f, floorTop},          // west corridor
-    {-62.0f, -50.0f, -26.0f, 0.0f, floorTop},       // lift-button room
-    {-4.0f, 4.0f, -30.0f, -12.14f, floorTop},       // beyond the lift shaft
-    {-4.0f, 43.5f, -42.0f, -30.0f, floorTop},       // link
-    {43.5f, 80.0f, -62.5f, 0.0f, floorTop},         // east hall: switch and buttons
-    {-24.0f, -12.0f, -87.5f, -79.63f, floorTop},    // connector after platform C
-    {-24.0f, 44.0f, -100.2f, -87.5f, floorTop},     // walkway with the moving wall
-    {33.0f, 44.0f, -108.09f, -100.2f, floorTop},    // bridge connector
-    {-9.0f, 44.0f, -144.64f, -136.09f, lowerTop},   // landing
-    {-10.0f, 10.0f, -215.0f, -199.4f, lowerTop},    // exit after the roller
-    {-15.0f, 15.0f, -300.0f, -225.0f, floorTop},    // goal room
+// Walkable slabs; the gaps between them are closed by the level's actors
+// (lift, platforms, bridge, roller) or are drops.
+const std::vector<Slab> floorSlabs = {
+    {-8.0f, 8.0f, -2.62f, 8.0f, floorTop},        // start pad S
+    {-62.0f, -8.0f, 0.0f, 8.0f, floorTop},        // west corridor
+    {-62.0f, -50.0f, -26.0f, 0.0f, floorTop},     // lift-button room
+    {-4.0f, 4.0f, -30.0f, -12.14f, floorTop},     // K1, south of the lift shaft
+    {-4.0f, 43.5f, -42.0f, -30.0f, floorTop},     // link to the east hall
+    {43.5f, 80.0f, -62.5f, 0.0f, floorTop},       // east hall: switch and buttons
+    {-24.0f, -12.0f, -84.0f, -79.63f, floorTop},  // connector P after platform C
+    {-24.0f, 44.0f, -100.2f, -84.0f, floorTop},   // walkway with the moving wall
+    {33.0f, 44.0f, -108.09f, -100.2f, floorTop},  // bridge connector
+    {-9.0f, 44.0f, -144.64f, -136.09f, lowTop},   // landing before the roller
+    {-10.0f, 10.0f, -215.0f, -199.4f, lowTop},    // exit after the roller
+    {-15.0f, 15.0f, -300.0f, -225.0f, floorTop},  // goal room
 };
 
-// The level's bounds, walled and roofed some 40 units out so the camera's
-// obstacle ray always meets something.
-constexpr float boundsX0 = -102.0f, boundsX1 = 120.0f, boundsZ0 = -340.0f, boundsZ1 = 48.0f;
-constexpr float wallBottom = -60.0f, ceiling = 40.0f, wallThickness = 2.0f;
+// Rails 1 high on the edges a ball should not leave by, the lift shaft's
+// side walls and the goal room's walls. Each is {x0, x1, z0, z1, bottom, top}.
+struct Block {
+    float x0, x1, z0, z1, y0, y1;
+};
+constexpr float railTop = floorTop + railHeight;
+constexpr float lowRailTop = lowTop + railHeight;
+const std::vector<Block> railBlocks = {
+    // Start pad: north, east, and the south edge beside the shaft. The
+    // balls start touching and roll apart; the rails keep them on the pad.
+    {-8.0f, 8.0f, 7.5f, 8.0f, floorTop, railTop},
+    {7.5f, 8.0f, -2.62f, 7.5f, floorTop, railTop},
+    {-8.0f, -3.6f, -2.62f, -2.12f, floorTop, railTop},
+    {3.6f, 7.5f, -2.62f, -2.12f, floorTop, railTop},
+    // Lift shaft side walls: from below the lowered lift up to rail height,
+    // so a ball on the raised lift cannot roll off sideways.
+    {-3.6f, -3.31f, -12.14f, -2.62f, -9.3f, railTop},
+    {3.31f, 3.6f, -12.14f, -2.62f, -9.3f, railTop},
+    // West corridor and the lift-button room.
+    {-62.0f, -8.0f, 7.5f, 8.0f, floorTop, railTop},
+    {-50.0f, -8.0f, 0.0f, 0.5f, floorTop, railTop},
+    {-62.0f, -61.5f, -26.0f, 7.5f, floorTop, railTop},
+    {-50.5f, -50.0f, -26.0f, 0.0f, floorTop, railTop},
+    {-61.5f, -50.5f, -26.0f, -25.5f, floorTop, railTop},
+    // K1 and the link.
+    {-4.0f, -3.6f, -30.0f, -12.14f, floorTop, railTop},
+    {3.6f, 4.0f, -30.5f, -12.14f, floorTop, railTop},
+    {-4.0f, -3.5f, -42.0f, -30.0f, floorTop, railTop},
+    {4.0f, 43.5f, -30.5f, -30.0f, floorTop, railTop},
+    {-3.5f, 43.5f, -42.0f, -41.5f, floorTop, railTop},
+    // East hall: north, east, south, and the west edge beside the link and
+    // beside platform A's opening.
+    {43.5f, 80.0f, -0.5f, 0.0f, floorTop, railTop},
+    {79.5f, 80.0f, -62.5f, -0.5f, floorTop, railTop},
+    {43.5f, 79.5f, -62.5f, -62.0f, floorTop, railTop},
+    {43.5f, 44.0f, -30.0f, -0.5f, floorTop, railTop},
+    {43.5f, 44.0f, -51.65f, -42.0f, floorTop, railTop},
+    // Connector P: its sides.
+    {-24.0f, -23.5f, -84.0f, -79.63f, floorTop, railTop},
+    {-12.5f, -12.0f, -84.0f, -79.63f, floorTop, railTop},
+    // Walkway: north rail east of P, west and east rails, and the south edge
+    // except beside the wall (the wall knocks balls off there).
+    {-12.0f, 43.5f, -84.5f, -84.0f, floorTop, railTop},
+    {-24.0f, -23.5f, -100.2f, -84.0f, floorTop, railTop},
+    {43.5f, 44.0f, -108.09f, -84.5f, floorTop, railTop},
+    {-23.5f, -4.0f, -100.2f, -99.7f, floorTop, railTop},
+    {24.5f, 33.0f, -100.2f, -99.7f, floorTop, railTop},
+    // Bridge connector: narrowed to the bridge's width.
+    {33.0f, 33.95f, -108.09f, -100.2f, floorTop, railTop},
+    {42.86f, 43.5f, -108.09f, -100.2f, floorTop, railTop},
+    // Landing: north beside the bridge, west, east, south beside the roller.
+    {-9.0f, 33.95f, -136.59f, -136.09f, lowTop, lowRailTop},
+    {42.86f, 44.0f, -136.59f, -136.09f, lowTop, lowRailTop},
+    {-9.0f, -8.5f, -144.64f, -136.59f, lowTop, lowRailTop},
+    {43.5f, 44.0f, -144.64f, -136.59f, lowTop, lowRailTop},
+    {-8.5f, -3.8f, -144.64f, -144.14f, lowTop, lowRailTop},
+    {3.8f, 43.5f, -144.64f, -144.14f, lowTop, lowRailTop},
+    // Exit and ramp sides.
+    {-10.0f, -9.5f, -225.0f, -199.4f, lowTop, railTop},
+    {9.5f, 10.0f, -225.0f, -199.4f, lowTop, railTop},
+    // Goal room: the walls, and rails beside the ramp's mouth.
+    {-16.0f, 16.0f, -301.0f, -300.0f, floorTop, 20.0f},
+    {-16.0f, -15.0f, -300.0f, -225.0f, floorTop, 20.0f},
+    {15.0f, 16.0f, -300.0f, -225.0f, floorTop, 20.0f},
+    {-15.0f, -10.0f, -225.5f, -225.0f, floorTop, railTop},
+    {10.0f, 15.0f, -225.5f, -225.0f, floorTop, railTop},
+};
 
-void addSlabs(Mesh& mesh) {
-    for (const Slab& s : slabs)
-        mesh.addBox(glm::vec3(s.x0, s.top - slabThickness, s.z0), glm::vec3(s.x1, s.top, s.z1), 4.0f);
+// The roller: a kinematic capsule of radius 9 about z at (0, -9.7, -172.017),
+// its straight part z -199.395..-144.639. The drum drags a ball off its
+// crest sideways (a ball pushed only along z falls off within some 25
+// units), so two fixed guide rails hang just clear of its surface, 3.4
+// either side of the crest: a ball may wobble but not fall.
+constexpr float rollerAxisY = -9.7f, rollerRadius = 9.0f;
+constexpr float rollerZ0 = -199.4f, rollerZ1 = -144.64f;
+constexpr float guideInner = 3.4f, guideWidth = 0.4f, guideTop = 1.3f;
+
+const glm::vec3 enclosureMin(-102.0f, -160.0f, -340.0f);
+const glm::vec3 enclosureMax(120.0f, 40.0f, 48.0f);
+
+void addFloorSlabs(Mesh& mesh, float thickness) {
+    for (const Slab& s : floorSlabs)
+        mesh.addBox(glm::vec3(s.x0, s.top - thickness, s.z0), glm::vec3(s.x1, s.top, s.z1), 4.0f);
     // Ramp from the exit (y -0.7) up to the goal room (y -0.15).
-    const float rampBottom = lowerTop - slabThickness;
-    const glm::vec3 ramp[8] = {{-10.0f, rampBottom, -215.0f}, {10.0f, rampBottom, -215.0f},
-                               {10.0f, rampBottom, -225.0f},  {-10.0f, rampBottom, -225.0f},
-                               {-10.0f, lowerTop, -215.0f},   {10.0f, lowerTop, -215.0f},
-                               {10.0f, floorTop, -225.0f},    {-10.0f, floorTop, -225.0f}};
+    const float bottom = lowTop - thickness;
+    const glm::vec3 ramp[8] = {{-10.0f, bottom, -215.0f}, {10.0f, bottom, -215.0f}, {10.0f, bottom, -225.0f},
+                               {-10.0f, bottom, -225.0f}, {-10.0f, lowTop, -215.0f}, {10.0f, lowTop, -215.0f},
+                               {10.0f, floorTop, -225.0f}, {-10.0f, floorTop, -225.0f}};
     mesh.addHexahedron(ramp);
 }
 
-// Thin walls beside the lift shaft, and the goal room's three walls.
-void addInnerWalls(Mesh& mesh) {
-    mesh.addBox(glm::vec3(-3.5f, -9.3f, -12.14f), glm::vec3(-3.31f, floorTop, -2.62f), 4.0f);
-    mesh.addBox(glm::vec3(3.31f, -9.3f, -12.14f), glm::vec3(3.5f, floorTop, -2.62f), 4.0f);
-    mesh.addBox(glm::vec3(-16.0f, floorTop, -301.0f), glm::vec3(16.0f, 20.0f, -300.0f), 4.0f);
-    mesh.addBox(glm::vec3(-16.0f, floorTop, -300.0f), glm::vec3(-15.0f, 20.0f, -225.0f), 4.0f);
-    mesh.addBox(glm::vec3(15.0f, floorTop, -300.0f), glm::vec3(16.0f, 20.0f, -225.0f), 4.0f);
+void addRails(Mesh& mesh) {
+    for (const Block& b : railBlocks) mesh.addBox(glm::vec3(b.x0, b.y0, b.z0), glm::vec3(b.x1, b.y1, b.z1), 2.0f);
 }
 
-void addEnclosure(Mesh& mesh) {
-    const float t = wallThickness;
-    mesh.addBox(glm::vec3(boundsX0 - t, wallBottom, boundsZ0), glm::vec3(boundsX0, ceiling, boundsZ1), 8.0f);
-    mesh.addBox(glm::vec3(boundsX1, wallBottom, boundsZ0), glm::vec3(boundsX1 + t, ceiling, boundsZ1), 8.0f);
-    mesh.addBox(glm::vec3(boundsX0, wallBottom, boundsZ0 - t), glm::vec3(boundsX1, ceiling, boundsZ0), 8.0f);
-    mesh.addBox(glm::vec3(boundsX0, wallBottom, boundsZ1), glm::vec3(boundsX1, ceiling, boundsZ1 + t), 8.0f);
-    mesh.addBox(glm::vec3(boundsX0 - t, ceiling, boundsZ0 - t), glm::vec3(boundsX1 + t, ceiling + t, boundsZ1 + t),
-                8.0f);
+// The guide rails over the roller: their undersides follow the drum's
+// surface at their inner edge with a small clearance.
+void addRollerGuides(Mesh& mesh) {
+    const float clearance = 0.08f;
+    const float x = guideInner;
+    const float surface = rollerAxisY + std::sqrt(rollerRadius * rollerRadius - x * x);
+    const float bottom = surface + clearance;
+    mesh.addBox(glm::vec3(-x - guideWidth, bottom, rollerZ0), glm::vec3(-x, guideTop, rollerZ1), 2.0f);
+    mesh.addBox(glm::vec3(x, bottom, rollerZ0), glm::vec3(x + guideWidth, guideTop, rollerZ1), 2.0f);
 }
 
-// Low curbs along the outer edges of the start pad and the walkway.
-void addEdges(Mesh& mesh) {
-    const float h = 0.4f, w = 0.3f;
-    mesh.addBox(glm::vec3(-8.0f, floorTop, 8.0f - w), glm::vec3(8.0f, floorTop + h, 8.0f), 2.0f);
-    mesh.addBox(glm::vec3(-62.0f, floorTop, 8.0f - w), glm::vec3(-8.0f, floorTop + h, 8.0f), 2.0f);
-    mesh.addBox(glm::vec3(-24.0f, floorTop, -100.2f), glm::vec3(33.0f, floorTop + h, -100.2f + w), 2.0f);
-    mesh.addBox(glm::vec3(79.7f, floorTop, -62.5f), glm::vec3(80.0f, floorTop + h, 0.0f), 2.0f);
+Mesh collisionMesh() {
+    Mesh mesh;
+    addFloorSlabs(mesh, slabThickness);
+    addRails(mesh);
+    addRollerGuides(mesh);
+    mesh.addInwardBox(enclosureMin, enclosureMax, 8.0f);
+    return mesh;
 }
 
 void writeModels() {
-    Mesh collision;
-    addSlabs(collision);
-    addInnerWalls(collision);
-    addEnclosure(collision);
-    addEdges(collision);
-    writeFbx("Common\\middleMap\\schinyPhisx.fbx", collision);
+    writeFbx("Common\\middleMap\\schinyPhisx.fbx", collisionMesh());
 
+    // Floors: the slabs as they are.
     Mesh floors;
-    addSlabs(floors);
+    addFloorSlabs(floors, slabThickness);
     writeFbx("Common\\middleMap\\schiny-boden-textur.fbx", floors, "schiny-boden-c.raw");
 
+    // Edges: the rails and the roller guides, in hazard stripes.
     Mesh edges;
-    addEdges(edges);
+    addRails(edges);
+    addRollerGuides(edges);
     writeFbx("Common\\middleMap\\rander.fbx", edges, "rander-c.raw");
 
-    Mesh outerWalls;
-    addInnerWalls(outerWalls);
-    writeFbx("Common\\middleMap\\ausenwand.fbx", outerWalls, "ausenwand-c.raw");
+    // Outer walls: pillars under the main slabs, down into the dark.
+    Mesh pillars;
+    const glm::vec2 pillarSpots[] = {{-6.0f, 6.0f},     {6.0f, 6.0f},      {-56.0f, 4.0f},   {-56.0f, -22.0f},
+                                     {0.0f, -26.0f},    {40.0f, -36.0f},   {62.0f, -30.0f},  {76.0f, -4.0f},
+                                     {76.0f, -58.0f},   {-18.0f, -82.0f},  {-20.0f, -96.0f}, {40.0f, -96.0f},
+                                     {38.0f, -106.0f},  {-6.0f, -140.0f},  {40.0f, -140.0f}, {-7.0f, -207.0f},
+                                     {7.0f, -207.0f},   {-12.0f, -240.0f}, {12.0f, -240.0f}, {-12.0f, -296.0f},
+                                     {12.0f, -296.0f}};
+    for (const glm::vec2& spot : pillarSpots)
+        pillars.addBox(glm::vec3(spot.x - 0.8f, -40.0f, spot.y - 0.8f), glm::vec3(spot.x + 0.8f, -1.2f, spot.y + 0.8f),
+                       4.0f);
+    writeFbx("Common\\middleMap\\ausenwand.fbx", pillars, "ausenwand-c.raw");
 
-    // The hall seen from inside, just within the collision enclosure.
+    // The hall seen from inside, just within the collision enclosure. No
+    // roof: the level's light stands above the hall, and a roof would put
+    // the whole level in its shadow.
     Mesh hall;
-    hall.addInwardBox(glm::vec3(boundsX0 + 0.5f, wallBottom, boundsZ0 + 0.5f),
-                      glm::vec3(boundsX1 - 0.5f, ceiling - 0.5f, boundsZ1 - 0.5f), 16.0f);
+    const glm::vec3 a = enclosureMin + glm::vec3(0.5f), b = enclosureMax - glm::vec3(0.5f);
+    const glm::vec2 uv(8.0f);
+    hall.addQuad({a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}, uv);  // floor, facing up
+    hall.addQuad({a.x, a.y, a.z}, {a.x, a.y, b.z}, {a.x, b.y, b.z}, {a.x, b.y, a.z}, uv);  // west, facing +x
+    hall.addQuad({b.x, a.y, b.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, uv);  // east, facing -x
+    hall.addQuad({b.x, a.y, a.z}, {a.x, a.y, a.z}, {a.x, b.y, a.z}, {b.x, b.y, a.z}, uv);  // south, facing +z
+    hall.addQuad({a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}, uv);  // north, facing -z
     writeFbx("Common\\middleMap\\schinyraum.fbx", hall, "schinyraum-c.raw");
 
-    // Bridge deck in world coordinates; the level lowers it as it sinks.
+    // Bridge deck in world coordinates, 0.087 below the bridge actor's top
+    // until the first sinking step lifts the model by the actor's offset.
     Mesh deck;
-    deck.addBox(glm::vec3(38.405f - 4.45f, -0.75f, -122.085f - 14.0f), glm::vec3(38.405f + 4.45f, -0.25f, -122.085f + 14.0f),
-                4.0f);
+    deck.addBox(glm::vec3(38.405f - 4.45f, -0.75f, -122.085f - 14.0f),
+                glm::vec3(38.405f + 4.45f, -0.25f, -122.085f + 14.0f), 4.0f);
     writeFbx("Common\\middleMap\\platte.fbx", deck, "platte-c.raw");
 
-    // The roller: radius 9 about the model z axis, raised by the level.
+    // The roller's picture: the drum about the model z axis (the level lifts
+    // it by -9.708 and turns it about z); the straight part only, its
+    // rounded ends lie under the landing and the exit.
     Mesh roller;
-    roller.addCylinder(glm::vec3(0.0f, 0.0f, -172.0f), 9.0f, 36.4f, 2, 32);
+    roller.addCylinder(glm::vec3(0.0f, 0.0f, (rollerZ0 + rollerZ1) * 0.5f), rollerRadius, (rollerZ1 - rollerZ0) * 0.5f,
+                       2, 32);
     writeFbx("Common\\middleMap\\valzer.fbx", roller, "valzer.raw");
 
     struct Part {
@@ -120,10 +231,10 @@ void writeModels() {
         glm::vec3 halfExtent;
     };
     const Part parts[] = {
-        {"Common\\middleMap\\bwTeil1.fbx", {14.0045f, 3.041f, 5.426f}},   // platforms A and B
-        {"Common\\middleMap\\bwTeil3.fbx", {5.431f, 3.041f, 14.0045f}},   // platform C (see-saw)
-        {"Common\\middleMap\\bwTeil5.fbx", {3.309f, 1.6105f, 4.7585f}},   // the lift
-        {"Common\\middleMap\\bwTeil6.fbx", {13.028f, 4.0f, 0.3495f}},     // the moving wall
+        {"Common\\middleMap\\bwTeil1.fbx", {14.0045f, 3.041f, 5.426f}},  // platforms A and B
+        {"Common\\middleMap\\bwTeil3.fbx", {5.431f, 3.041f, 14.0045f}},  // platform C (see-saw)
+        {"Common\\middleMap\\bwTeil5.fbx", {3.309f, 1.6105f, 4.7585f}},  // the lift
+        {"Common\\middleMap\\bwTeil6.fbx", {13.028f, 4.0f, 0.3495f}},    // the moving wall
     };
     for (const Part& part : parts) {
         Mesh box;
@@ -138,7 +249,7 @@ void writeTextures() {
     });
     writeFlatNormalMap("Common\\middleMap\\schiny-boden-n.raw", 512);
     writeRaw("Common\\middleMap\\rander-c.raw", 512, [](int x, int y) {
-        return stripes(x, y, 32, Rgb(230, 190, 40), Rgb(30, 30, 30));  // hazard stripes
+        return stripes(x + y, 0, 32, Rgb(230, 190, 40), Rgb(30, 30, 30));  // hazard stripes
     });
     writeFlatNormalMap("Common\\middleMap\\rander-n.raw", 512);
     writeRaw("Common\\middleMap\\ausenwand-c.raw", 512, [](int x, int y) {

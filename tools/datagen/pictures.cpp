@@ -56,7 +56,7 @@ void generatePictures() {
         frame(intro, 24, 6, amber);
         title(intro, 430, 20, "QUORVANE", amber);
         title(intro, 330, 5, "THREE BALLS - THREE MACHINES", white);
-        title(intro, 120, 4, "VERSION 0.1A", grey);
+        title(intro, 250, 4, "VERSION 0.1A", grey);  // clear of the press-Enter strip
         writeTga("Common\\intropic.tga", intro);
     }
     {  // Studio logo.
