@@ -6,7 +6,8 @@
 //
 // The route, as the headless playthrough drives it:
 //   start pad S -> west corridor -> lift-button room, rest on the button
-//   (-56.6, -20.6) until the lift in the shaft south of S is up (584 steps)
+//   (-56.6, -20.6) until the lift in the shaft south of S is up (584 steps;
+//   a ball that dropped into the shaft before rides up with it)
 //   -> back over S and the lift -> K1 -> link -> east hall: the switch
 //   (72.6, -6.7) unlocks the platforms; the pair button (48, -49) raises
 //   platform A to the floor (and B above it, 600 steps); the see-saw button
@@ -64,16 +65,23 @@ struct Block {
 constexpr float railTop = floorTop + railHeight;
 constexpr float lowRailTop = lowTop + railHeight;
 const std::vector<Block> railBlocks = {
-    // Start pad: north, east, and the south edge beside the shaft. The
-    // balls start touching and roll apart; the rails keep them on the pad.
+    // Start pad: north, east, west beside the corridor's mouth, and the
+    // south edge beside the shaft. The balls start touching and roll apart,
+    // and the heavy ball bumps the others on its way: the rails keep them
+    // on the pad.
     {-8.0f, 8.0f, 7.5f, 8.0f, floorTop, railTop},
     {7.5f, 8.0f, -2.62f, 7.5f, floorTop, railTop},
     {-8.0f, -3.6f, -2.62f, -2.12f, floorTop, railTop},
     {3.6f, 7.5f, -2.62f, -2.12f, floorTop, railTop},
-    // Lift shaft side walls: from below the lowered lift up to rail height,
-    // so a ball on the raised lift cannot roll off sideways.
+    {-8.0f, -7.5f, -2.62f, 0.0f, floorTop, railTop},
+    // Lift shaft: side walls from below the lowered lift up to rail height,
+    // so a ball on the raised lift cannot roll off sideways, and end walls
+    // under the start pad and K1, so a ball that drops into the shaft while
+    // the lift is down waits on it and rides up with it.
     {-3.6f, -3.31f, -12.14f, -2.62f, -9.3f, railTop},
     {3.31f, 3.6f, -12.14f, -2.62f, -9.3f, railTop},
+    {-3.6f, 3.6f, -2.62f, -1.62f, -9.3f, floorTop - slabThickness},
+    {-3.6f, 3.6f, -13.14f, -12.14f, -9.3f, floorTop - slabThickness},
     // West corridor and the lift-button room.
     {-62.0f, -8.0f, 7.5f, 8.0f, floorTop, railTop},
     {-50.0f, -8.0f, 0.0f, 0.5f, floorTop, railTop},

@@ -1,8 +1,30 @@
-// Level 3, "three buttons": a placeholder layout after the level table
-// (ground at y 0, a shaft with a button at its bottom, a ramp up to a dais,
-// two bridges to the far platform). The collision mesh is in world units;
-// the seven scenery models are drawn at (-80, -5, 0), so their files hold
-// world + (80, 5, 0).
+// Level 3 ("Common\\Map03"), three buttons: the collision mesh and the
+// scenery. World units; ground at y 0, slabs 2 thick. The seven scenery
+// models are drawn at (-80, -5, 0), so their files hold world + (80, 5, 0);
+// the bridge model is drawn at each bridge actor's centre.
+//
+//   start plaza P   x -12..12     z -12..12      y 0
+//   causeway        x -160..-12   z -6..6        y 0
+//   hub H           x -240..-160  z -50..103.05  y 0, with the shaft's hole
+//                   x -206..-194  z -33.5..-21.5
+//   shaft           walls from y 0 down to the pad at y -135; button 1
+//                   (-200, -27.5) in the middle of the pad; a 3 x 3 drain in
+//                   its south-west corner drops a ball to the fall trigger,
+//                   the way back up (pressed buttons survive the restart)
+//   ramp            x -343..-240  z 6..18        y 0 -> 5.2
+//   dais D          x -362..-343  z 3..22        y 5.2, rail on its west
+//                   edge; button 2 (-352.5, 12.3)
+//   abutment N      x -229..-177  z 93..103.05   y 0 -> 0.565
+//   bridge 1        (actor)       z 103.05..125.35
+//   pier            x -229..-177  z 125.35..136.93 y 0.565
+//   bridge 2        (actor)       z 136.93..159.23
+//   abutment S      x -229..-177  z 159.23..169.23 y 0.565 -> 0
+//   far platform F  x -240..-170  z 169.23..200  y 0; button 3 (-205.7, 190.6)
+// Everything else is open down to the fall trigger (y -149..-147). An
+// inward box (x -402..52, y -160..45, z -90..240) encloses the level so the
+// camera's obstacle ray always hits something; its floor lies below the
+// fall trigger. Columns at the hub's corners and the crates on the far
+// platform are solid.
 #include <algorithm>
 #include <cstdlib>
 
@@ -22,6 +44,8 @@ constexpr float shaftBottom = -135.0f;
 
 // Hole of the shaft in the hub.
 constexpr float holeX0 = -206.0f, holeX1 = -194.0f, holeZ0 = -33.5f, holeZ1 = -21.5f;
+// The drain in the pad's south-west corner (x -206..-203, z -33.5..-30.5).
+constexpr float drainX1 = holeX0 + 3.0f, drainZ1 = holeZ0 + 3.0f;
 
 struct Slab {
     float x0, x1, z0, z1, top;
@@ -30,8 +54,8 @@ struct Slab {
 const Slab groundSlabs[] = {
     {-12.0f, 12.0f, -12.0f, 12.0f, ground},          // start plaza
     {-160.0f, -12.0f, -6.0f, 6.0f, ground},          // causeway
-    // The hub, in four pieces around the shaft's hole; its north edge
-    // leaves room for the abutment between x -229 and -177.
+    // The hub, in four pieces around the shaft's hole, and two beside the
+    // abutment (x -229..-177) at its north edge.
     {-240.0f, holeX0, -50.0f, 93.0f, ground},
     {holeX1, -160.0f, -50.0f, 93.0f, ground},
     {holeX0, holeX1, -50.0f, holeZ0, ground},
@@ -43,7 +67,8 @@ const Slab groundSlabs[] = {
 };
 const Slab daisSlab = {-362.0f, -343.0f, 3.0f, 22.0f, daisTop};
 
-// A wedge rising from `fromTop` at one z (or x) edge to `toTop` at the other.
+// A wedge whose top rises from topAtLow to topAtHigh: towards x0 when
+// alongX, otherwise towards z1.
 void addRamp(Mesh& mesh, float x0, float x1, float z0, float z1, float topAtLow, float topAtHigh, bool alongX) {
     const float bottom = std::min(topAtLow, topAtHigh) - slabThickness;
     // Corners 0..3 go around the footprint; the top height follows x or z.
@@ -76,22 +101,43 @@ void addShaft(Mesh& mesh) {
     mesh.addBox(glm::vec3(holeX0 - t, shaftBottom, holeZ1), glm::vec3(holeX1 + t, ground, holeZ1 + t), 4.0f);
     mesh.addBox(glm::vec3(holeX0 - t, shaftBottom, holeZ0), glm::vec3(holeX0, ground, holeZ1), 4.0f);
     mesh.addBox(glm::vec3(holeX1, shaftBottom, holeZ0), glm::vec3(holeX1 + t, ground, holeZ1), 4.0f);
-    mesh.addBox(glm::vec3(holeX0, shaftBottom - 2.0f, holeZ0), glm::vec3(holeX1, shaftBottom, holeZ1), 4.0f);
+    // The pad, in two pieces around the drain in its south-west corner.
+    const float padBottom = shaftBottom - 2.0f;
+    mesh.addBox(glm::vec3(drainX1, padBottom, holeZ0), glm::vec3(holeX1, shaftBottom, holeZ1), 4.0f);
+    mesh.addBox(glm::vec3(holeX0, padBottom, drainZ1), glm::vec3(drainX1, shaftBottom, holeZ1), 4.0f);
 }
 
-// A rail on the dais's west edge keeps falls inside the level.
+// A rail on the dais's west edge keeps falls inside the level. Rails 1 high
+// round the start plaza, open to the causeway: the balls start touching
+// and roll apart, and a ball that rolls off restarts the level.
 void addRail(Mesh& mesh) {
     mesh.addBox(glm::vec3(-363.0f, daisTop, 3.0f), glm::vec3(-362.0f, daisTop + 1.5f, 22.0f), 2.0f);
+    const float h = ground + 1.0f;
+    mesh.addBox(glm::vec3(-12.0f, ground, 11.5f), glm::vec3(12.0f, h, 12.0f), 2.0f);
+    mesh.addBox(glm::vec3(-12.0f, ground, -12.0f), glm::vec3(12.0f, h, -11.5f), 2.0f);
+    mesh.addBox(glm::vec3(11.5f, ground, -11.5f), glm::vec3(12.0f, h, 11.5f), 2.0f);
+    mesh.addBox(glm::vec3(-12.0f, ground, 6.0f), glm::vec3(-11.5f, h, 11.5f), 2.0f);
+    mesh.addBox(glm::vec3(-12.0f, ground, -11.5f), glm::vec3(-11.5f, h, -6.0f), 2.0f);
 }
 
-// Walls and roof some 40 units out: the camera's obstacle ray always hits.
+// The enclosure, seen from inside: walls and roof some 40 units out, its
+// floor below the fall trigger.
 void addEnclosure(Mesh& mesh) {
-    const float x0 = -402.0f, x1 = 52.0f, z0 = -90.0f, z1 = 240.0f, bottom = -160.0f, top = 45.0f, t = 2.0f;
-    mesh.addBox(glm::vec3(x0 - t, bottom, z0), glm::vec3(x0, top, z1), 8.0f);
-    mesh.addBox(glm::vec3(x1, bottom, z0), glm::vec3(x1 + t, top, z1), 8.0f);
-    mesh.addBox(glm::vec3(x0, bottom, z0 - t), glm::vec3(x1, top, z0), 8.0f);
-    mesh.addBox(glm::vec3(x0, bottom, z1), glm::vec3(x1, top, z1 + t), 8.0f);
-    mesh.addBox(glm::vec3(x0 - t, top, z0 - t), glm::vec3(x1 + t, top + t, z1 + t), 8.0f);
+    mesh.addInwardBox(glm::vec3(-402.0f, -160.0f, -90.0f), glm::vec3(52.0f, 45.0f, 240.0f), 8.0f);
+}
+
+// Columns at the hub's corners, solid and drawn.
+const glm::vec2 columnSpots[] = {{-238.0f, -48.0f}, {-162.0f, -48.0f}, {-238.0f, 91.0f}, {-162.0f, 91.0f}};
+void addColumns(Mesh& mesh) {
+    for (const glm::vec2& c : columnSpots) mesh.addCylinder(glm::vec3(c.x, 6.0f, c.y), 1.2f, 6.0f, 1, 16);
+}
+
+// Crates stacked in the far platform's west corner against its far edge,
+// solid and drawn.
+void addCrates(Mesh& mesh) {
+    mesh.addBox(glm::vec3(-238.0f, ground, 196.0f), glm::vec3(-234.0f, ground + 4.0f, 200.0f), 4.0f);
+    mesh.addBox(glm::vec3(-233.5f, ground, 196.0f), glm::vec3(-229.5f, ground + 4.0f, 200.0f), 4.0f);
+    mesh.addBox(glm::vec3(-236.0f, ground + 4.0f, 196.0f), glm::vec3(-232.0f, ground + 8.0f, 200.0f), 4.0f);
 }
 
 // Scenery files are drawn at (-80, -5, 0): store world + (80, 5, 0).
@@ -106,6 +152,8 @@ void writeModels() {
     addFloors(collision);
     addShaft(collision);
     addRail(collision);
+    addColumns(collision);
+    addCrates(collision);
     addEnclosure(collision);
     writeFbx("Common\\Map03\\kollision.fbx", collision);
 
@@ -125,10 +173,8 @@ void writeModels() {
     addRail(walls);
     writeScenery("Common\\Map03\\mauer.fbx", walls, "mauer.raw");
 
-    // Columns at the hub's corners.
     Mesh columns;
-    const glm::vec2 columnAt[] = {{-238, -48}, {-162, -48}, {-238, 91}, {-162, 91}};
-    for (const glm::vec2& c : columnAt) columns.addCylinder(glm::vec3(c.x, 6.0f, c.y), 1.2f, 6.0f, 1, 16);
+    addColumns(columns);
     writeScenery("Common\\Map03\\saeule.fbx", columns, "saeule.raw");
 
     // The dais's plinth below its slab.
@@ -141,11 +187,8 @@ void writeModels() {
     wood.addBox(glm::vec3(-229.0f, bridgeTop, 125.35f), glm::vec3(-177.0f, bridgeTop + 0.05f, 136.93f), 4.0f);
     writeScenery("Common\\Map03\\holz.fbx", wood, "holz.raw");
 
-    // A few crates stacked on the far platform (scenery only).
     Mesh crates;
-    crates.addBox(glm::vec3(-238.0f, ground, 196.0f), glm::vec3(-234.0f, ground + 4.0f, 200.0f), 4.0f);
-    crates.addBox(glm::vec3(-233.5f, ground, 196.0f), glm::vec3(-229.5f, ground + 4.0f, 200.0f), 4.0f);
-    crates.addBox(glm::vec3(-236.0f, ground + 4.0f, 196.0f), glm::vec3(-232.0f, ground + 8.0f, 200.0f), 4.0f);
+    addCrates(crates);
     writeScenery("Common\\Map03\\kisten.fbx", crates, "kisten.raw");
 
     // One bridge, drawn at each bridge actor's centre.
