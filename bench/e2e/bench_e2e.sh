@@ -16,37 +16,11 @@ mkdir -p "$out/hud"
 rm -f "$out"/hud/* "$out"/*.png
 console="$out/console.log"
 
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-
-display=""
-for n in $(seq 141 200); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 1 50); do
-            [ -e "/tmp/.X11-unix/X$n" ] && break
-            sleep 0.1
-        done
-        if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-            display=":$n"
-            break
-        fi
-        xvfb_pid=""
-    fi
-done
-[ -z "$display" ] && { echo "no free X display"; exit 1; }
-export DISPLAY=$display
+source "$(dirname "$0")/../../tests/common/xvfb_session.sh"
+start_xvfb 141 200 || { echo "no free X display"; exit 1; }
 
 hud="$out/hud/fps"
 samples() { [ -f "$hud" ] && wc -l <"$hud" || echo 0; }
-hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 # Waits out an animation of the given number of frames at the HUD's latest rate.
 wait_frames() {
     local fps
@@ -61,10 +35,7 @@ cd "$data_dir" || exit 1
 GALLIUM_HUD=fps GALLIUM_HUD_DUMP_DIR="$out/hud" ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 \
     stdbuf -oL "$binary" >"$console" 2>&1 &
 game_pid=$!
-for _ in $(seq 1 100); do
-    xdotool search --name "Quorvane" >/dev/null 2>&1 && break
-    sleep 0.1
-done
+wait_for_window
 xdotool mousemove 512 384
 
 # ---- Intro: until the hall has loaded.

@@ -85,26 +85,17 @@ void onMouseMove(int x, int y) {
     mouseDeltaX = static_cast<int>(x - lastMouseX);
     mouseDeltaY = static_cast<int>(y - lastMouseY);
 
-    if (x >= windowWidth - mouseMargin) {
-        x = windowWidth / 2;
-        mouseDeltaX = 0;
+    // A pointer within mouseMargin of an edge goes back to the middle of
+    // that axis, its delta dropped; each edge reached moves the pointer.
+    const auto recentre = [&services, &x, &y](int& coordinate, int& delta, int windowSide) {
+        coordinate = windowSide / 2;
+        delta = 0;
         services.setMousePosition(x, y);
-    }
-    if (x <= mouseMargin) {
-        x = windowWidth / 2;
-        mouseDeltaX = 0;
-        services.setMousePosition(x, y);
-    }
-    if (y >= windowHeight - mouseMargin) {
-        y = windowHeight / 2;
-        mouseDeltaY = 0;
-        services.setMousePosition(x, y);
-    }
-    if (y <= mouseMargin) {
-        y = windowHeight / 2;
-        mouseDeltaY = 0;
-        services.setMousePosition(x, y);
-    }
+    };
+    if (x >= windowWidth - mouseMargin) recentre(x, mouseDeltaX, windowWidth);
+    if (x <= mouseMargin) recentre(x, mouseDeltaX, windowWidth);
+    if (y >= windowHeight - mouseMargin) recentre(y, mouseDeltaY, windowHeight);
+    if (y <= mouseMargin) recentre(y, mouseDeltaY, windowHeight);
 
     lastMouseX = static_cast<float>(x);
     lastMouseY = static_cast<float>(y);

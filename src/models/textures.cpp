@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "models/models.h"
+#include "models/scene_camera.h"
 #include "platform/paths/paths.h"
 
 unsigned brickNormalTexture = 0;
@@ -22,23 +23,6 @@ constexpr int maximumSide = 8192;
 // entry points (a test without a context never gets that far).
 bool canUpload() { return uploadEnabled && glGenerateMipmap != nullptr; }
 
-// The texture environment is fixed-function state: it exists before 3.0, in
-// 3.x contexts that keep the compatibility features, and nowhere else.
-bool hasFixedFunction() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (!version) return false;
-    int major = 0, minor = 0;
-    if (std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
-    if (major < 3) return true;
-    if (major == 3 && minor < 2) {
-        GLint flags = 0;
-        glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
-        return (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) == 0 && (minor == 0 || GLEW_ARB_compatibility);
-    }
-    GLint mask = 0;
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
-    return (mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0;
-}
 
 enum class Filter { Mipmapped, Linear };
 
@@ -77,7 +61,9 @@ void upload(unsigned* target, const std::vector<unsigned char>& texels, int widt
     glGenTextures(1, &name);
     *target = name;
     glBindTexture(GL_TEXTURE_2D, name);
-    if (hasFixedFunction()) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // The texture environment is fixed-function state: it exists before 3.0,
+    // in 3.x contexts that keep the compatibility features, and nowhere else.
+    if (fixedFunctionContextCurrent()) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     filter == Filter::Mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

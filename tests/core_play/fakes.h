@@ -4,58 +4,37 @@
 #pragma once
 
 #include <deque>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
-#include "core/play_services.h"
-#include "levels/default_map.h"
+#include "engine_stubs.h"
 #include "physics/physics_world.h"
-#include "platform/physics/nx.h"
 #include "platform/window/window.h"
+#include "recording_services.h"
 
 namespace qvtest {
 
-class FakeActor : public NxActor {
+// A dynamic ball of a given mass that collects the forces pushed on it.
+class FakeActor : public StubActor {
 public:
-    NxVec3 position;
     float mass = 1.0f;
     std::vector<NxVec3> forces;
-    const char* name = nullptr;
 
-    void setName(const char* newName) override { name = newName; }
-    const char* getName() const override { return name; }
-    NxVec3 getGlobalPosition() const override { return position; }
-    void setGlobalPosition(const NxVec3& p) override { position = p; }
-    NxMat33 getGlobalOrientation() const override { return NxMat33(); }
-    void moveGlobalOrientation(const NxMat33&) override {}
-    unsigned getNbShapes() const override { return 0; }
-    NxShape* const* getShapes() const override { return nullptr; }
     float getMass() const override { return mass; }
     bool isDynamic() const override { return true; }
     void addForce(const NxVec3& force, NxForceMode, bool) override { forces.push_back(force); }
-    void raiseBodyFlag(unsigned) override {}
-    NxVec3 getLinearVelocity() const override { return NxVec3(); }
 };
 
 // A scene whose raycast hands each scripted hit distance to the report,
 // nearest first, until the report answers false.
-class FakeScene : public NxScene {
+class FakeScene : public StubScene {
 public:
     std::vector<float> hitDistances;
     std::vector<NxRay> rays;
 
-    NxActor* createActor(const NxActorDesc&) override { return nullptr; }
-    void setActorPairFlags(NxActor&, NxActor&, unsigned) override {}
-    unsigned getActorPairFlags(NxActor&, NxActor&) const override { return 0; }
-    unsigned getNbActors() const override { return 0; }
-    NxActor** getActors() override { return nullptr; }
-    NxMaterial* getMaterialFromIndex(unsigned) override { return nullptr; }
-    void setUserContactReport(NxUserContactReport*) override {}
-    void setUserTriggerReport(NxUserTriggerReport*) override {}
     unsigned raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report, NxShapesType, unsigned, float, unsigned,
                               const void*) override {
         rays.push_back(ray);
@@ -68,48 +47,31 @@ public:
         }
         return count;
     }
-    void simulate(float) override {}
-    void flushStream() override {}
-    bool fetchResults(unsigned, bool, unsigned*) override { return true; }
-    unsigned lastSubStepCount() const override { return 0; }
 };
 
-class FakeMap : public DefaultMap {
+// A level with a movable light.
+class FakeMap : public StubMap {
 public:
     glm::vec3 lightPosition{1.0f, 50.0f, 2.0f};
     glm::vec3 lightTarget{0.0f, 0.0f, 0.0f};
 
     const char* getLevelGeometryFile() override { return "Common\\fake.fbx"; }
-    void init(NxScene*, NxActor*) override {}
-    NxActor* createBox(glm::vec3, const char*) override { return nullptr; }
-    std::vector<Sphere*> getModels() override { return {}; }
-    Sphere* getPropModel() override { return nullptr; }
-    Sphere* getButtonModel() override { return nullptr; }
-    Sphere* getBoxModel() override { return nullptr; }
     glm::vec3 getLightPosition() override { return lightPosition; }
     glm::vec3 getLightTarget() override { return lightTarget; }
-    NxActor* createTrigger(glm::vec3) override { return nullptr; }
-    NxActor* createRotatedBox(glm::vec3) override { return nullptr; }
-    NxActor* createStaticBox(glm::vec3, glm::vec3) override { return nullptr; }
-    NxActor* createCapsule(glm::vec3, float, float) override { return nullptr; }
-    void setPoint(int, float, float, float) override {}
-    int getStatus() override { return StatusPlaying; }
 };
 
-// Records every call as one text ("wait", "drawAllActors 1", "bindTexture 10 0", ...).
-class RecordingServices : public PlayServices {
+// Records every call as one text ("wait", "drawAllActors 1", "bindTexture 10 0",
+// ...), with the arguments the play code's tests look at; scripted level
+// statuses, a clock that each swap advances, and the real push and physics
+// start-up effects on the game-wide state.
+class RecordingServices : public CallRecordingServices {
 public:
-    std::vector<std::string> calls;
-    std::set<int> heldKeys;
     std::deque<int> statuses;        // answers of levelStatus, then StatusPlaying
     NxScene* sceneAfterInit = nullptr;  // what initPhysics leaves in physicsScene
     double* clock = nullptr;         // advanced by secondsPerSwap at every swap
     double secondsPerSwap = 0.0;
     std::vector<glm::vec3> lightViewTargets;
 
-    void record(const std::string& text) { calls.push_back(text); }
-
-    bool keyDown(int key) override { return heldKeys.count(key) != 0; }
     void swapBuffers() override {
         record("swap");
         if (clock != nullptr) *clock += secondsPerSwap;
@@ -117,29 +79,15 @@ public:
     void setMousePosition(int x, int y) override { record("setMousePosition " + num(x) + " " + num(y)); }
     void setMouseWheel(int position) override { record("setMouseWheel " + num(position)); }
 
-    void bindFramebuffer(unsigned framebuffer) override { record("bindFramebuffer " + num(framebuffer)); }
-    void setViewport(int x, int y, int width, int height) override {
-        record("viewport " + num(x) + " " + num(y) + " " + num(width) + " " + num(height));
-    }
-    void clear(bool color, bool depth) override { record(std::string("clear") + (color ? " color" : "") + (depth ? " depth" : "")); }
-    void setColorMask(bool write) override { record(write ? "colorMask on" : "colorMask off"); }
-    void cullFaces(CullSide side) override { record(side == CullSide::Front ? "cull front" : "cull back"); }
-    void setShadowPolygonOffset(bool on) override { record(on ? "polygonOffset on" : "polygonOffset off"); }
-    void setAdditiveBlend(bool on) override { record(on ? "additiveBlend on" : "additiveBlend off"); }
     void bindTexture(int unit, unsigned texture, bool linearFilters) override {
         record("bindTexture " + num(unit) + " " + num(texture) + (linearFilters ? " linear" : ""));
     }
     void setWireframe(bool lines) override { record(lines ? "wireframe on" : "wireframe off"); }
-    void reportGlError() override { record("reportGlError"); }
-    void flush() override { record("flush"); }
 
-    void drawAllActors(int pass) override { record("drawAllActors " + num(pass)); }
-    void drawMesh(const Sphere&, int pass) override { record("drawMesh " + num(pass)); }
     void setLightView(glm::vec3, glm::vec3 target) override {
         record("setLightView");
         lightViewTargets.push_back(target);
     }
-    void updateShadowMatrix() override { record("updateShadowMatrix"); }
     void updateGlowShadowMatrix(unsigned face) override { record("updateGlowShadowMatrix " + num(face)); }
 
     void initPhysics() override {
@@ -151,8 +99,6 @@ public:
         record("shutdownPhysics");
         physicsScene = nullptr;
     }
-    void waitForResults() override { record("wait"); }
-    void stepPhysics() override { record("step"); }
     // The real push, so the forces reaching the actor are the game's own.
     void pushActor(glm::vec3 direction, NxActor* actor, float scale) override {
         record("push");
@@ -160,8 +106,6 @@ public:
         ::pushActor(direction, actor, applied, scale);
     }
 
-    void createLevelMap() override { record("createLevelMap"); }
-    void resetLevelGeometry() override { record("resetLevelGeometry"); }
     int levelStatus() override {
         record("status");
         if (statuses.empty()) return StatusPlaying;
@@ -169,44 +113,6 @@ public:
         statuses.pop_front();
         return status;
     }
-
-    void pauseMenuSounds() override { record("pauseMenuSounds"); }
-    void startLevelMusic(int level) override { record("startLevelMusic " + num(level)); }
-    void pauseLevelMusic() override { record("pauseLevelMusic"); }
-    void resumeMenuSounds() override { record("resumeMenuSounds"); }
-
-    void updateCamera(int width, int height) override { record("camera " + num(width) + " " + num(height)); }
-
-    // ---- Queries for the tests.
-    int count(const std::string& call) const {
-        int n = 0;
-        for (const auto& c : calls) n += c == call ? 1 : 0;
-        return n;
-    }
-    int countPrefix(const std::string& prefix) const {
-        int n = 0;
-        for (const auto& c : calls) n += c.rfind(prefix, 0) == 0 ? 1 : 0;
-        return n;
-    }
-    // Index of the first (or last) call equal to the text; -1 when absent.
-    int first(const std::string& call) const {
-        for (size_t i = 0; i < calls.size(); ++i)
-            if (calls[i] == call) return static_cast<int>(i);
-        return -1;
-    }
-    int last(const std::string& call) const {
-        for (size_t i = calls.size(); i-- > 0;)
-            if (calls[i] == call) return static_cast<int>(i);
-        return -1;
-    }
-    std::vector<int> all(const std::string& prefix) const {
-        std::vector<int> found;
-        for (size_t i = 0; i < calls.size(); ++i)
-            if (calls[i].rfind(prefix, 0) == 0) found.push_back(static_cast<int>(i));
-        return found;
-    }
-
-    static std::string num(long long value) { return std::to_string(value); }
 };
 
 // Puts the game-wide state that play, ball control, camera and input touch

@@ -21,33 +21,8 @@ fail() {
 }
 
 # ---- Our own X server on a free display number.
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-
-display=""
-for n in $(seq 70 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 1 50); do
-            [ -e "/tmp/.X11-unix/X$n" ] && break
-            sleep 0.1
-        done
-        if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-            display=":$n"
-            break
-        fi
-        xvfb_pid=""
-    fi
-done
-[ -z "$display" ] && { echo "FAIL: no free X display"; exit 1; }
-export DISPLAY=$display
+source "$(dirname "$0")/../common/xvfb_session.sh"
+start_xvfb 70 140 || { echo "FAIL: no free X display"; exit 1; }
 echo "display $DISPLAY"
 
 # ---- Helpers.
@@ -60,8 +35,6 @@ shot() {
     echo "screenshot $1: standard deviation $sd"
     awk -v sd="$sd" 'BEGIN { exit !(sd > 0.02) }' || fail "screenshot $1 is blank or a single colour ($sd)"
 }
-# Held keys are polled once per frame: hold them long enough for a frame to see them.
-hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 wait_for_line() {  # text, timeout in seconds
     local end=$(( $(date +%s) + $2 ))
     while [ "$(date +%s)" -lt "$end" ]; do
@@ -79,13 +52,7 @@ start_ms=$(( $(date +%s%N) / 1000000 ))
 ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 stdbuf -oL -eL "$binary" >"$console" 2>&1 &
 game_pid=$!
 
-# The window appears at the top left of the screen (no window manager);
-# with the pointer over it, it receives the keys.
-for _ in $(seq 1 100); do
-    xdotool search --name "Quorvane" >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdotool search --name "Quorvane" >/dev/null 2>&1 || fail "no game window"
+wait_for_window || fail "no game window"
 xdotool mousemove 512 384
 
 # ---- Intro: the screen stays black for 3.7 s, then the logo shows. Start-up

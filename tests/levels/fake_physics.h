@@ -6,50 +6,26 @@
 #include <memory>
 #include <vector>
 
-#include "platform/physics/nx.h"
+#include "engine_stubs.h"
 
-class FakeActor;
-
-class FakeShape : public NxShape {
-public:
-    explicit FakeShape(FakeActor& owner) : owner_(owner) {}
-    NxActor& getActor() const override;
-    NxMat34 getGlobalPose() const override { return NxMat34(); }
-    NxShapeType getType() const override { return NxShapeBox; }
-
-private:
-    FakeActor& owner_;
-};
-
-class FakeActor : public NxActor {
+// Static, with one box shape, placed where it was created; counts its
+// moves and collects the body flags raised on it.
+class FakeActor : public StubActor {
 public:
     FakeActor() : shape(*this) { shapes[0] = &shape; }
-    void setName(const char* newName) override { name = newName; }
-    const char* getName() const override { return name; }
-    NxVec3 getGlobalPosition() const override { return position; }
     void setGlobalPosition(const NxVec3& newPosition) override {
         position = newPosition;
         ++moves;
     }
-    NxMat33 getGlobalOrientation() const override { return NxMat33(); }
-    void moveGlobalOrientation(const NxMat33&) override {}
     unsigned getNbShapes() const override { return 1; }
     NxShape* const* getShapes() const override { return shapes; }
-    float getMass() const override { return 1.0f; }
-    bool isDynamic() const override { return false; }
-    void addForce(const NxVec3&, NxForceMode, bool) override {}
     void raiseBodyFlag(unsigned flag) override { raisedFlags |= flag; }
-    NxVec3 getLinearVelocity() const override { return NxVec3(); }
 
-    const char* name = nullptr;
-    NxVec3 position;
     int moves = 0;
     unsigned raisedFlags = 0;
-    FakeShape shape;
+    StubShape shape;
     NxShape* shapes[1];
 };
-
-inline NxActor& FakeShape::getActor() const { return owner_; }
 
 // What the scene saw of one create-actor call, copied out of the caller's
 // temporary descriptions.
@@ -69,7 +45,7 @@ struct RecordedActor {
     unsigned capsuleFlags = 0;
 };
 
-class FakeScene : public NxScene {
+class FakeScene : public StubScene {
 public:
     NxActor* createActor(const NxActorDesc& desc) override {
         RecordedActor record;
@@ -103,21 +79,9 @@ public:
         actorPointers.push_back(actors.back().get());
         return actors.back().get();
     }
-    void setActorPairFlags(NxActor&, NxActor&, unsigned) override {}
-    unsigned getActorPairFlags(NxActor&, NxActor&) const override { return 0; }
     unsigned getNbActors() const override { return static_cast<unsigned>(actorPointers.size()); }
     NxActor** getActors() override { return actorPointers.data(); }
-    NxMaterial* getMaterialFromIndex(unsigned) override { return nullptr; }
-    void setUserContactReport(NxUserContactReport*) override {}
     void setUserTriggerReport(NxUserTriggerReport* report) override { triggerReport = report; }
-    unsigned raycastAllShapes(const NxRay&, NxUserRaycastReport&, NxShapesType, unsigned, float, unsigned,
-                              const void*) override {
-        return 0;
-    }
-    void simulate(float) override {}
-    void flushStream() override {}
-    bool fetchResults(unsigned, bool, unsigned*) override { return true; }
-    unsigned lastSubStepCount() const override { return 0; }
 
     FakeActor* actor(std::size_t index) { return actors.at(index).get(); }
 

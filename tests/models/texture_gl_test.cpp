@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "models/models.h"
+#include "profile_window.h"
 
 namespace {
 
@@ -19,24 +20,6 @@ struct ContextCase {
     const char* name;
     bool core;
 };
-
-// One hidden window per profile, made on first use and kept for the run:
-// creating a context costs about a second under Xvfb.
-GLFWwindow* profileWindow(bool core) {
-    static GLFWwindow* windows[2] = {nullptr, nullptr};
-    GLFWwindow*& window = windows[core ? 1 : 0];
-    if (window) return window;
-    if (!glfwInit()) return nullptr;
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    if (core) {
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    }
-    window = glfwCreateWindow(64, 64, "texture test", nullptr, nullptr);
-    return window;
-}
 
 class GlfwEnvironment : public ::testing::Environment {
 public:
@@ -47,7 +30,7 @@ const auto* const glfwEnvironment = ::testing::AddGlobalTestEnvironment(new Glfw
 class TextureUpload : public ::testing::TestWithParam<ContextCase> {
 protected:
     void SetUp() override {
-        GLFWwindow* window = profileWindow(GetParam().core);
+        GLFWwindow* window = profileWindow(GetParam().core, 64, "texture test");
         ASSERT_NE(window, nullptr);
         glfwMakeContextCurrent(window);
         glewExperimental = GL_TRUE;

@@ -15,26 +15,11 @@
 #include "fbx_scene_text.h"
 #include "models/models.h"
 #include "models/scene_camera.h"
+#include "profile_window.h"
 
 namespace {
 
 constexpr int windowSize = 64;
-
-GLFWwindow* profileWindow(bool core) {
-    static GLFWwindow* windows[2] = {nullptr, nullptr};
-    GLFWwindow*& window = windows[core ? 1 : 0];
-    if (window) return window;
-    if (!glfwInit()) return nullptr;
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    if (core) {
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    }
-    window = glfwCreateWindow(windowSize, windowSize, "scene camera test", nullptr, nullptr);
-    return window;
-}
 
 class GlfwEnvironment : public ::testing::Environment {
 public:
@@ -111,7 +96,7 @@ std::vector<double> load(const std::string& path) {
 class SceneCameraGl : public ::testing::Test {
 protected:
     void use(bool core) {
-        GLFWwindow* window = profileWindow(core);
+        GLFWwindow* window = profileWindow(core, windowSize, "scene camera test");
         ASSERT_NE(window, nullptr);
         glfwMakeContextCurrent(window);
         glewExperimental = GL_TRUE;

@@ -21,7 +21,7 @@
 
 #include "core/globals.h"
 #include "core/level_flow.h"
-#include "levels/default_map.h"
+#include "engine_stubs.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void setFloorGeometry(int cells, float halfSize, float y) {
 }
 
 // A level that only records what physics start-up asks of it.
-class RecordingMap : public DefaultMap {
+class RecordingMap : public StubMap {
 public:
     const char* getLevelGeometryFile() override { return "none.fbx"; }
     void init(NxScene* s, NxActor* b) override {
@@ -65,19 +65,6 @@ public:
         ball = b;
         actorsBeforeInit = s ? s->getNbActors() : 0;
     }
-    NxActor* createBox(glm::vec3, const char*) override { return nullptr; }
-    std::vector<Sphere*> getModels() override { return {}; }
-    Sphere* getPropModel() override { return nullptr; }
-    Sphere* getButtonModel() override { return nullptr; }
-    Sphere* getBoxModel() override { return nullptr; }
-    glm::vec3 getLightPosition() override { return glm::vec3(0.0f); }
-    glm::vec3 getLightTarget() override { return glm::vec3(0.0f); }
-    NxActor* createTrigger(glm::vec3) override { return nullptr; }
-    NxActor* createRotatedBox(glm::vec3) override { return nullptr; }
-    NxActor* createStaticBox(glm::vec3, glm::vec3) override { return nullptr; }
-    NxActor* createCapsule(glm::vec3, float, float) override { return nullptr; }
-    void setPoint(int, float, float, float) override {}
-    int getStatus() override { return StatusPlaying; }
 
     int initCalls = 0;
     NxScene* scene = nullptr;
