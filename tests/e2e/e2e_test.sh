@@ -64,9 +64,14 @@ for _ in $(seq 1 40); do
     if awk -v sd="$sd" 'BEGIN { exit !(sd > 0.02) }'; then intro_seen=1; break; fi
     sleep 0.25
 done
-[ -n "$intro_seen" ] || echo "no intro picture within 10 s"
-sleep 0.5
-shot 1_intro
+# The logo fades out within a couple of seconds at a high frame rate: keep
+# the screenshot that showed it rather than taking a later one.
+if [ -n "$intro_seen" ]; then
+    echo "screenshot 1_intro: standard deviation $sd"
+else
+    echo "no intro picture within 10 s"
+    shot 1_intro
+fi
 echo "intro picture at $(elapsed) ms"
 # The models load 12 s into the intro; the last file read is the ball's normal map.
 loaded=""
