@@ -13,7 +13,6 @@
 #include "models/models.h"
 #include "platform/window/window.h"
 #include "render/graphics_internal.h"
-#include "render/render_internal.h"
 #include "render/renderer.h"
 
 using namespace glfw2;
@@ -255,7 +254,6 @@ void shutdownGraphics() {
         deleteProgram(rayProgram);
         deleteProgram(rayRenderProgram);
         deleteProgram(menuProgram);
-        deleteLitVariants();
     }
     glfwTerminate();
 }
