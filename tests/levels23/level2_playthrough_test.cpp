@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "levels/map2.h"
-#include "playthrough.h"
+#include "level_playthrough.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "levels/map3.h"
-#include "playthrough.h"
+#include "level_playthrough.h"
 
 namespace {
 
