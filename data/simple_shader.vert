@@ -9,6 +9,12 @@ uniform mat4 perspective;
 uniform mat4 view;
 uniform mat4 model;
 uniform mat4 texture_matrix;  // camera eye -> main shadow map
+uniform mat4 glow_texture_matrix0;  // camera eye -> glow face N's map
+uniform mat4 glow_texture_matrix1;
+uniform mat4 glow_texture_matrix2;
+uniform mat4 glow_texture_matrix3;
+uniform mat4 glow_texture_matrix4;
+uniform mat4 glow_texture_matrix5;
 
 in vec4 vertex;
 in vec3 normal;
@@ -18,13 +24,18 @@ in vec3 binormal;
 in vec3 vnormal;
 
 out vec3 worldPosition;
-out vec4 eyePosition;
 out vec3 worldNormal;
 out vec3 frameTangent;   // tangent frame for the normal map, world space, unit
 out vec3 frameBinormal;
 out float frameWeight;   // 0..1: how far the normal map may bend the normal
 out vec2 uv;
 out vec4 shadowCoord;
+out vec4 glowCoord0;  // the point in glow face N's map (homogeneous)
+out vec4 glowCoord1;
+out vec4 glowCoord2;
+out vec4 glowCoord3;
+out vec4 glowCoord4;
+out vec4 glowCoord5;
 
 void main()
 {
@@ -33,7 +44,7 @@ void main()
     // model matrix turns directions as well as it turns normals.
     mat3 turn = mat3(model);
     worldPosition = world.xyz;
-    eyePosition = view * world;
+    vec4 eyePosition = view * world;
     worldNormal = turn * normal;
     // The record's frame, made orthogonal to the vertex normal. Where it is
     // degenerate or disagrees with the surface (a triangle whose texture
@@ -50,5 +61,12 @@ void main()
     frameWeight = usable > 0.0 ? clamp(dot(normalize(f), n), 0.0, 1.0) : 0.0;
     uv = TexCoord0;
     shadowCoord = texture_matrix * eyePosition;
+    // Left out by the linker in the lean copies without the glow light.
+    glowCoord0 = glow_texture_matrix0 * eyePosition;
+    glowCoord1 = glow_texture_matrix1 * eyePosition;
+    glowCoord2 = glow_texture_matrix2 * eyePosition;
+    glowCoord3 = glow_texture_matrix3 * eyePosition;
+    glowCoord4 = glow_texture_matrix4 * eyePosition;
+    glowCoord5 = glow_texture_matrix5 * eyePosition;
     gl_Position = perspective * eyePosition;
 }

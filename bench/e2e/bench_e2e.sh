@@ -9,9 +9,11 @@
 # leaves a screenshot of every menu stop in OUTPUT_DIR.
 set -u
 
-binary=$1
-data_dir=$2
-out=$3
+[ $# -eq 3 ] || { echo "usage: $0 QUORVANE_BINARY DATA_DIR OUTPUT_DIR"; exit 2; }
+# Absolute: the game runs from inside DATA_DIR.
+binary=$(realpath "$1")
+data_dir=$(realpath "$2")
+out=$(realpath -m "$3")
 mkdir -p "$out/hud"
 rm -f "$out"/hud/* "$out"/*.png
 console="$out/console.log"
@@ -35,7 +37,7 @@ cd "$data_dir" || exit 1
 GALLIUM_HUD=fps GALLIUM_HUD_DUMP_DIR="$out/hud" ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 \
     stdbuf -oL "$binary" >"$console" 2>&1 &
 game_pid=$!
-wait_for_window
+wait_for_window || { echo "the game's window never appeared:"; tail -n 5 "$console"; exit 1; }
 xdotool mousemove 512 384
 
 # ---- Intro: until the hall has loaded.

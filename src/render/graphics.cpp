@@ -13,6 +13,7 @@
 #include "models/models.h"
 #include "platform/window/window.h"
 #include "render/graphics_internal.h"
+#include "render/render_internal.h"
 #include "render/renderer.h"
 
 using namespace glfw2;
@@ -254,6 +255,7 @@ void shutdownGraphics() {
         deleteProgram(rayProgram);
         deleteProgram(rayRenderProgram);
         deleteProgram(menuProgram);
+        deleteLitVariants();
     }
     glfwTerminate();
 }

@@ -7,9 +7,15 @@
 // uploaded once and kept (re-uploaded when Sphere::revision or its arrays
 // change); the pointer form streams the arrays it is given at every call.
 // Attribute and uniform locations are looked up once per program.
+//
+// The lit pass draws with a lean copy of its program (litProgramFor) where
+// the glow light is black or the record's normal map is flat: on a software
+// rasteriser those two terms cost almost half of a lit pixel even when they
+// add nothing.
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
@@ -147,6 +153,13 @@ struct GpuModel {
     int indexCount = 0;     // indices that may be drawn
     bool drawable = false;  // the vertex array covers every index
     SourceSnapshot source;
+    // Whether the record's normal map is flat, as read back from the texture
+    // named flatCheckedTexture; read again when the record's normal texture
+    // changes or its arrays are rebuilt (the loaders rebuild them whenever a
+    // level reloads its textures).
+    bool flatChecked = false;
+    GLuint flatCheckedTexture = 0;
+    bool normalMapFlat = false;
 };
 
 struct RendererState {
@@ -164,12 +177,13 @@ RendererState& state() {
     return instance;
 }
 
-unsigned programForPass(int pass) {
+// leftOut: the LitLeftOut mask of a lit draw (0 for the other passes).
+unsigned programForPass(int pass, int leftOut) {
     switch (pass) {
         case PassShadow:
             return shadowProgram;
         case PassLit:
-            return simpleProgram;
+            return litProgramFor(leftOut);
         case PassRay:
             return rayProgram;
         case PassRayOverlay:
@@ -230,6 +244,59 @@ void bindLitTextures(unsigned colorTexture, unsigned normalTexture) {
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, normalTexture);
+}
+
+// True when every texel of the 2-D texture bound on the active unit encodes
+// the straight-up tangent-space normal (128, 128, 255, give or take one
+// step): such a map bends no normal, so the lit shader may skip it. Reads
+// level 0 back once; anything unusual about the texture or the pack state
+// answers false, which only costs speed.
+bool boundNormalMapIsFlat() {
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
+    // Only plain colour maps read back as bytes (depth or integer texels would raise an error).
+    GLint redType = GL_NONE, depthBits = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_TYPE, &redType);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_DEPTH_SIZE, &depthBits);
+    if (redType != GL_UNSIGNED_NORMALIZED || depthBits != 0) return false;
+    GLint packBuffer = 0, rowLength = 0, skipPixels = 0, skipRows = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+    if (packBuffer != 0 || rowLength != 0 || skipPixels != 0 || skipRows != 0) return false;
+    // RGBA bytes: every row is a multiple of 4 bytes, whatever the pack alignment.
+    std::vector<unsigned char> texels(size_t(width) * size_t(height) * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        if (std::abs(int(texels[i]) - 128) > 1 || std::abs(int(texels[i + 1]) - 128) > 1 || texels[i + 2] < 254)
+            return false;
+    }
+    return true;
+}
+
+// Which parts of the lit shader this draw may leave out (LitLeftOut mask).
+// The glow term is dropped exactly when the shader's own test would skip it;
+// the normal map when there is none or the record's map is flat (gpu: the
+// record's GPU copy, null for the array form, which is not checked). Called
+// with the normal texture bound on the active unit.
+int litLeftOut(unsigned normalTexture, GpuModel* gpu) {
+    int leftOut = 0;
+    if (!(std::max(glowLightColor.r, std::max(glowLightColor.g, glowLightColor.b)) > 0.0f))
+        leftOut |= LitWithoutGlowLight;
+    if (normalTexture == 0) {
+        leftOut |= LitWithoutNormalMap;
+    } else if (gpu != nullptr) {
+        if (!gpu->flatChecked || gpu->flatCheckedTexture != normalTexture) {
+            gpu->normalMapFlat = boundNormalMapIsFlat();
+            gpu->flatCheckedTexture = normalTexture;
+            gpu->flatChecked = true;
+        }
+        if (gpu->normalMapFlat) leftOut |= LitWithoutNormalMap;
+    }
+    return leftOut;
 }
 
 // Where the glowing core lies in the light-shaft image (texture coordinates).
@@ -325,15 +392,20 @@ void feedAndDraw(const ProgramLocations& at, int pass, GLuint vertexBuffer, cons
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-// Common head of both forms: false when the pass draws nothing at all.
-bool beginPass(int pass, unsigned colorTexture, unsigned normalTexture, const ProgramLocations*& at) {
-    if (pass < PassShadow || pass > PassPicture) return false;  // touches no GL state
-    unsigned program = programForPass(pass);
-    if (pass == PassLit) bindLitTextures(colorTexture, normalTexture);
+bool knownPass(int pass) { return pass >= PassShadow && pass <= PassPicture; }
+
+// Common head of both forms, for a known pass. gpu: the record's GPU copy
+// (record form) or null (array form).
+void beginPass(int pass, unsigned colorTexture, unsigned normalTexture, GpuModel* gpu, const ProgramLocations*& at) {
+    int leftOut = 0;
+    if (pass == PassLit) {
+        bindLitTextures(colorTexture, normalTexture);
+        leftOut = litLeftOut(normalTexture, gpu);
+    }
+    unsigned program = programForPass(pass, leftOut);
     glUseProgram(program);
     at = &locationsOf(program);
     uploadUniforms(*at, pass, colorTexture, normalTexture);
-    return true;
 }
 
 std::uint32_t fingerprintOf(const Sphere& model) {
@@ -407,10 +479,14 @@ void uploadModel(const Sphere& model, GpuModel& gpu) {
 }  // namespace
 
 void drawMesh(const Sphere& model, int pass) {
-    const ProgramLocations* at = nullptr;
-    if (!beginPass(pass, model.colorTexture, model.normalTexture, at)) return;
+    if (!knownPass(pass)) return;  // draws nothing, touches no GL state
     GpuModel& gpu = state().models[&model];
-    if (gpu.vertexBuffer == 0 || !(gpu.source == snapshotOf(model))) uploadModel(model, gpu);
+    if (gpu.vertexBuffer == 0 || !(gpu.source == snapshotOf(model))) {
+        uploadModel(model, gpu);
+        gpu.flatChecked = false;  // the level may have reloaded its textures too
+    }
+    const ProgramLocations* at = nullptr;
+    beginPass(pass, model.colorTexture, model.normalTexture, &gpu, at);
     if (gpu.drawable && gpu.indexCount > 0)
         feedAndDraw(*at, pass, gpu.vertexBuffer, gpu.present, gpu.offsets, gpu.indexBuffer, gpu.indexCount);
     glUseProgram(0);
@@ -419,8 +495,9 @@ void drawMesh(const Sphere& model, int pass) {
 void drawMesh(unsigned colorTexture, unsigned normalTexture, const float* vertices, const float* normals,
               const float* texCoords, const float* tangents, const float* binormals, const float* basisNormals,
               const std::uint32_t* indices, int indexCount, int pass) {
+    if (!knownPass(pass)) return;  // draws nothing, touches no GL state
     const ProgramLocations* at = nullptr;
-    if (!beginPass(pass, colorTexture, normalTexture, at)) return;
+    beginPass(pass, colorTexture, normalTexture, nullptr, at);
     if (indexCount > 0 && indices != nullptr && vertices != nullptr) {
         // The arrays are taken on trust (each covers every index drawn), as
         // the callers pass whole records; only what this pass and program

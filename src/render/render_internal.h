@@ -15,6 +15,20 @@ class NxShape;
 // only knows GLSL below 1.50 (glslVersion = major * 100 + minor, 0 unknown).
 std::string adaptShaderSourceVersion(const std::string& source, int glslVersion);
 
+// ---- Lean copies of the lit program.
+// Parts of the lit shader that a draw may leave out when they cannot change
+// its picture; buildShaderPrograms compiles a copy of simpleProgram for each
+// combination (silently: a copy that fails is just not used).
+enum LitLeftOut {
+    LitWithoutGlowLight = 1,  // the glow light is black
+    LitWithoutNormalMap = 2,  // no normal map, or a flat one
+};
+// The program that draws a lit record with the given LitLeftOut mask left
+// out: a lean copy, or simpleProgram (mask 0, or no copy built).
+unsigned litProgramFor(int leftOut);
+// Deletes the lean copies (needs the context they were built in).
+void deleteLitVariants();
+
 // ---- Context facts (need a current context).
 bool isCoreProfileContext();
 bool hasGlExtension(const char* name);

@@ -125,7 +125,102 @@ void linkProgram(const ProgramLink& link) {
     printInfoLog(length, true, *link.name);
 }
 
+// ---- Lean copies of the lit program --------------------------------------
+
+// Index = LitLeftOut mask; entry 0 stays 0 (the full program is simpleProgram).
+unsigned litVariants[4] = {};
+
+struct LitVariantDefine {
+    LitLeftOut feature;
+    const char* macro;  // defined in the fragment source of the copy
+};
+const LitVariantDefine litVariantDefines[] = {
+    {LitWithoutGlowLight, "NO_GLOW_LIGHT"},
+    {LitWithoutNormalMap, "NO_NORMAL_MAP"},
+};
+
+// The source with "#define <macro>" lines placed right after its #version
+// line (a directive that must stay first), or at the top when it has none.
+std::string withDefines(const std::string& source, const std::string& defines) {
+    size_t version = source.find("#version");
+    if (version == std::string::npos) return defines + source;
+    size_t lineEnd = source.find('\n', version);
+    if (lineEnd == std::string::npos) return source + "\n" + defines;
+    std::string text = source;
+    text.insert(lineEnd + 1, defines);
+    return text;
+}
+
+// Compiles and links one copy without printing anything: these are the
+// renderer's own, and a copy that does not build is simply not used (the
+// full program draws instead). Returns the program or 0.
+unsigned buildLitVariant(const std::string& fragmentText) {
+    GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
+    const char* sources[] = {fragmentText.c_str()};
+    glShaderSource(fragment, 1, sources, nullptr);
+    glCompileShader(fragment);
+    GLint compiled = 0;
+    glGetShaderiv(fragment, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+        glDeleteShader(fragment);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, simpleVertexShader);
+    glAttachShader(program, fragment);
+    glBindFragDataLocation(program, 0, "fragColor");
+    glBindAttribLocation(program, 3, "vtan");
+    glLinkProgram(program);
+    glDetachShader(program, simpleVertexShader);
+    glDetachShader(program, fragment);
+    glDeleteShader(fragment);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// Builds a copy for every combination of the features that the lit source
+// can leave out (it names their macros); only when the full program works.
+void buildLitVariants(int glslVersion) {
+    for (unsigned& variant : litVariants) variant = 0;
+    GLint linked = 0;
+    if (simpleProgram == 0 || !glIsProgram(simpleProgram)) return;
+    glGetProgramiv(simpleProgram, GL_LINK_STATUS, &linked);
+    if (!linked) return;
+    const std::string source = adaptShaderSourceVersion(readWholeFile("simple_shader.frag"), glslVersion);
+    int available = 0;
+    for (const LitVariantDefine& define : litVariantDefines)
+        if (source.find(define.macro) != std::string::npos) available |= define.feature;
+    for (int mask = 1; mask < 4; ++mask) {
+        if ((mask & available) != mask) continue;
+        std::string defines;
+        for (const LitVariantDefine& define : litVariantDefines)
+            if (mask & define.feature) defines += std::string("#define ") + define.macro + "\n";
+        litVariants[mask] = buildLitVariant(withDefines(source, defines));
+    }
+}
+
 }  // namespace
+
+unsigned litProgramFor(int leftOut) {
+    if (leftOut <= 0 || leftOut > 3) return simpleProgram;
+    if (litVariants[leftOut] != 0) return litVariants[leftOut];
+    // A copy that did not build: the nearest one that did, else the full program.
+    for (int fewer = leftOut - 1; fewer > 0; --fewer)
+        if ((fewer & leftOut) == fewer && litVariants[fewer] != 0) return litVariants[fewer];
+    return simpleProgram;
+}
+
+void deleteLitVariants() {
+    for (unsigned& variant : litVariants) {
+        if (variant != 0 && glIsProgram(variant)) glDeleteProgram(variant);
+        variant = 0;
+    }
+}
 
 std::string adaptShaderSourceVersion(const std::string& source, int glslVersion) {
     // The sources are written as GLSL 1.50 within the subset that 1.30 also
@@ -144,6 +239,7 @@ void buildShaderPrograms() {
     int glslVersion = contextGlslVersion();
     for (const ShaderSource& source : shaderSources) compileShader(source, glslVersion);
     for (const ProgramLink& link : programLinks) linkProgram(link);
+    buildLitVariants(glslVersion);
     // The renderer's per-program caches belong to the programs just replaced.
     forgetRendererGpuState();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -553,9 +554,82 @@ TEST_F(GlTest, GlowLightShadowFallsOnTheFloorBehindTheCube) {
     glowLightColor = glm::vec4(1, 1, 0, 1);
     glowAmbientColor = glm::vec4(0, 0, 0, 1);
     placeCamera(glm::vec3(0, 14, 10), glm::vec3(0, 0, -3));
-    LightGain gain = gainOf(play, glowLightColor, true, glm::vec3(0, 0, -3), glm::vec3(5, 0, -3));
+    // The cube's shadow runs from z -1 to z -11 on the floor. The spot is
+    // well inside it and, seen from the camera, well clear of the cube's
+    // top back edge (the floor at z -3 lies only a few pixels behind that
+    // edge, where the cube's own lit top decides the pixel).
+    LightGain gain = gainOf(play, glowLightColor, true, glm::vec3(0, 0, -5), glm::vec3(5, 0, -5));
     EXPECT_GT(gain.lit, 40);
     EXPECT_LE(gain.shadowed, 3) << "lit gain " << gain.lit;
+}
+
+// ---- Lean copies of the lit program ---------------------------------------
+
+TEST_F(GlTest, EveryLeanLitProgramIsBuiltAndLinkedApartFromTheFullOne) {
+    // Built silently: the start-up output (checked line by line above) has
+    // no lines of theirs.
+    EXPECT_EQ(litProgramFor(0), simpleProgram);
+    std::vector<unsigned> seen = {simpleProgram};
+    for (int leftOut : {int(LitWithoutGlowLight), int(LitWithoutNormalMap), LitWithoutGlowLight | LitWithoutNormalMap}) {
+        SCOPED_TRACE(leftOut);
+        unsigned program = litProgramFor(leftOut);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        EXPECT_TRUE(linked);
+        EXPECT_EQ(glGetFragDataLocation(program, "fragColor"), 0);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), program), 0);
+        seen.push_back(program);
+    }
+}
+
+// The lean programs must draw what the full one draws. Reference: a floor
+// lit from above with the glow light black and a flat normal map, which
+// the renderer draws with the leanest copy. Each case changes the light or
+// the map just enough to make the renderer pick a fuller program.
+TEST_F(GlTest, LeanLitProgramsDrawWhatTheFullProgramDraws) {
+    struct Case {
+        const char* what;
+        glm::vec4 glowColour;
+        std::vector<unsigned char> normalTexel;
+        bool sameAsReference;
+    };
+    const Case cases[] = {
+        {"glow light on, but too faint to show", {1e-30f, 0, 0, 1}, {128, 128, 255}, true},
+        {"normal map not flat, but bending by less than a degree", {0, 0, 0, 1}, {130, 128, 255}, true},  // 0.9 deg
+        {"both at once", {1e-30f, 0, 0, 1}, {130, 128, 255}, true},
+        {"a normal map that tips the floor away from the light", {0, 0, 0, 1}, {255, 128, 128}, false},
+    };
+    SavedLights saved;
+    ShadowScene play;
+    play.level.colorTexture = makeTexture(1, 1, {200, 200, 200});
+    lightPosition = glm::vec3(0.5f, 40, 0.5f);
+    play.lightTarget = glm::vec3(0, 0, 0);
+    glowAmbientColor = glm::vec4(0, 0, 0, 1);
+    placeCamera(glm::vec3(0, 14, 10), glm::vec3(0, 0, -3));
+    const glm::vec3 spots[] = {{6, 0, -4}, {-5, 0, -8}, {3, 0, 4}};
+
+    auto brightnessOfSpots = [&](glm::vec4 glowColour, const std::vector<unsigned char>& normalTexel) {
+        glowLightColor = glowColour;
+        play.level.normalTexture = makeTexture(1, 1, normalTexel);
+        drawPlayFrame(play, false, false);  // the second frame's shadow map matches its matrix
+        drawPlayFrame(play, false, false);
+        glFinish();
+        std::vector<int> brightness;
+        for (glm::vec3 spot : spots) brightness.push_back(brightnessAt(spot));
+        return brightness;
+    };
+    std::vector<int> reference = brightnessOfSpots(glm::vec4(0, 0, 0, 1), {128, 128, 255});
+    for (int value : reference) EXPECT_GT(value, 150) << "the reference floor must be lit";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> brightness = brightnessOfSpots(c.glowColour, c.normalTexel);
+        for (size_t i = 0; i < reference.size(); ++i) {
+            if (c.sameAsReference)
+                EXPECT_NEAR(brightness[i], reference[i], 12) << "spot " << i;  // 4 steps a channel
+            else
+                EXPECT_LT(brightness[i], reference[i] - 60) << "spot " << i;
+        }
+    }
 }
 
 TEST_F(GlTest, APictureThroughTheScreenQuadStandsUpright) {
