@@ -69,6 +69,7 @@ struct LevelScene : PlayScene {
         std::vector<unsigned char> flat(64 * 64 * 3);
         for (size_t i = 0; i < flat.size(); i += 3) flat[i] = 128, flat[i + 1] = 128, flat[i + 2] = 255;
         level.normalTexture = crate.normalTexture = makeTexture(64, 64, flat, true);
+        level.normalMapFlat = crate.normalMapFlat = normalMapTexelsAreFlat(flat.data(), 64 * 64);
         scene.addActor(nullptr)->addShape(NxShapeMesh, NxVec3());
         for (int i = 0; i < 10; ++i)
             scene.addActor("crate")->addShape(NxShapeBox,

@@ -86,7 +86,10 @@ public:
         ::pushActor(direction, actor, applied, scale);
     }
 
-    void createLevelMap() override { ::createLevelMap(); }
+    void createLevelMap() override {
+        ::createLevelMap();
+        ::releaseModelCopies();  // the old level's records are gone; their addresses may be reused
+    }
     void resetLevelGeometry() override { ::resetLevelGeometry(); }
     int levelStatus() override { return currentMap != nullptr ? currentMap->getStatus() : StatusPlaying; }
 

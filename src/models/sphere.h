@@ -3,6 +3,7 @@
 // rebuilding replaces them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,9 @@
 struct Sphere {
     unsigned colorTexture = 0;   // GL texture name of the colour map; 0 = none
     unsigned normalTexture = 0;  // GL texture name of the normal map; 0 = none
+    // The loaded normal map bends no normal (normalMapTexelsAreFlat), so the
+    // lit pass may leave it out; set by loadNormalMap, false after a failed load.
+    bool normalMapFlat = false;
     bool rotating = false;       // scenery drawing turns it by rotationSpeed * clock
     glm::vec3 rotationAxis{0.0f};
     bool translated = false;     // scenery drawing moves it to position
@@ -41,6 +45,11 @@ struct Sphere {
     // its GPU copy is stale.
     unsigned revision = 0;
 };
+
+// True when every one of texelCount RGB texels encodes the straight-up
+// tangent-space normal (128, 128, 255) give or take one step: red and green
+// within 127..129, blue 254 or 255. No texels answers false.
+bool normalMapTexelsAreFlat(const unsigned char* rgb, std::size_t texelCount);
 
 struct LevelGeometry {
     std::vector<double> coords;        // x, y, z per polygon vertex, only while loading

@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "models/models.h"
@@ -92,9 +91,20 @@ void loadColorTexture(Sphere* record, const std::string& path, int width, int he
 
 void loadNormalMap(Sphere* record, const std::string& path, int width, int height) {
     std::printf("Loading Texture from: %s \n", path.c_str());
+    if (record) record->normalMapFlat = false;
     std::vector<unsigned char> texels;
     if (!readTexels(path, width, height, texels)) return;
-    if (record) upload(&record->normalTexture, texels, width, height, Filter::Mipmapped);
+    if (!record) return;
+    upload(&record->normalTexture, texels, width, height, Filter::Mipmapped);
+    record->normalMapFlat = normalMapTexelsAreFlat(texels.data(), texels.size() / 3);
+}
+
+bool normalMapTexelsAreFlat(const unsigned char* rgb, std::size_t texelCount) {
+    if (rgb == nullptr || texelCount == 0) return false;
+    auto nearMiddle = [](unsigned char value) { return value >= 127 && value <= 129; };
+    for (std::size_t i = 0; i < texelCount * 3; i += 3)
+        if (!nearMiddle(rgb[i]) || !nearMiddle(rgb[i + 1]) || rgb[i + 2] < 254) return false;
+    return true;
 }
 
 void loadRawTexture(const std::string& path, int width, int height) {

@@ -10,17 +10,13 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/level_flow.h"
 #include "levels/default_map.h"
 #include "models/sphere.h"
 #include "platform/physics/nx.h"
 #include "platform/window/window.h"
 #include "render/render_internal.h"
 #include "render/renderer.h"
-
-#if __has_include("core/level_flow.h")
-#include "core/level_flow.h"
-#define QV_HAVE_COLLECT_MAP_MODELS 1
-#endif
 
 namespace {
 
@@ -36,14 +32,6 @@ void drawRecord(const Sphere& model, int pass) {
 }
 
 double clockSeconds() { return clockSource != nullptr ? clockSource() : glfw2::glfwGetTime(); }
-
-std::vector<Sphere*> currentMapModels() {
-#ifdef QV_HAVE_COLLECT_MAP_MODELS
-    return collectMapModels();
-#else
-    return currentMap != nullptr ? currentMap->getModels() : std::vector<Sphere*>();
-#endif
-}
 
 // The shape's world pose as a model -> world matrix.
 glm::mat4 shapeWorldMatrix(NxShape* shape) {
@@ -194,7 +182,7 @@ void drawShape(NxShape* shape, int pass) {
 
 void drawMapModels(NxShape* /*shape: the scenery carries its own placement*/, int pass) {
     modelMatrix = glm::mat4(1.0f);
-    for (Sphere* record : currentMapModels()) {
+    for (Sphere* record : collectMapModels()) {
         if (record == nullptr) continue;
         if (record->translated) modelMatrix = glm::translate(modelMatrix, record->position);
         if (record->rotating && glm::dot(record->rotationAxis, record->rotationAxis) > 0.0f) {

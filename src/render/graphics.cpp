@@ -3,14 +3,13 @@
 // start-up camera matrices. Every console line is flushed as it is written.
 #include <GL/glew.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iostream>
 
 #include "core/globals.h"
 #include "models/models.h"
+#include "models/scene_camera.h"
 #include "platform/window/window.h"
 #include "render/graphics_internal.h"
 #include "render/render_internal.h"
@@ -103,45 +102,6 @@ void reportContext() {
         printLine("Illegal operation did NOT cause an error message. :(\n");
 }
 
-// The context's version from its GL_VERSION text, major * 10 + minor (3.2 ->
-// 32); 0 when unreadable. GLEW's version flags cannot be trusted for this:
-// with glewExperimental they also claim versions the context does not have.
-int contextVersion() {
-    const GLubyte* text = glGetString(GL_VERSION);
-    int major = 0, minor = 0;
-    if (text == nullptr || std::sscanf(reinterpret_cast<const char*>(text), "%d.%d", &major, &minor) != 2) return 0;
-    return major * 10 + minor;
-}
-
-bool contextHasExtension(const char* name) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        const GLubyte* extension = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
-        if (extension != nullptr && std::strcmp(reinterpret_cast<const char*>(extension), name) == 0) return true;
-    }
-    return false;
-}
-
-// True when the context still has the fixed-function state (compatibility
-// profile, or an older context that is not forward compatible). Asks only
-// what the context's version knows, so no query leaves an error behind.
-bool contextHasFixedFunction() {
-    const int version = contextVersion();
-    if (version >= 32) {
-        GLint profileMask = 0;
-        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profileMask);
-        return (profileMask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0;
-    }
-    if (version >= 30) {
-        GLint contextFlags = 0;
-        glGetIntegerv(GL_CONTEXT_FLAGS, &contextFlags);
-        if ((contextFlags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) != 0) return false;
-        if (version == 31) return contextHasExtension("GL_ARB_compatibility");
-    }
-    return true;
-}
-
 void deleteShader(unsigned& name) {
     if (name != 0) glDeleteShader(name);
     name = 0;
@@ -216,7 +176,7 @@ void setStartUpGlState() {
     glEnable(GL_CULL_FACE);
     // Core contexts refuse the hint (GL_INVALID_ENUM) and would leave that
     // error pending for the first frame's report.
-    if (contextHasFixedFunction()) glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    if (fixedFunctionContextCurrent()) glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 }
 
 unsigned loadPictureTexture(const char* path) {

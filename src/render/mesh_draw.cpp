@@ -9,13 +9,12 @@
 // Attribute and uniform locations are looked up once per program.
 //
 // The lit pass draws with a lean copy of its program (litProgramFor) where
-// the glow light is black or the record's normal map is flat: on a software
-// rasteriser those two terms cost almost half of a lit pixel even when they
-// add nothing.
+// the glow light is black or the record's normal map is flat (as its loader
+// found it): on a software rasteriser those two terms cost almost half of a
+// lit pixel even when they add nothing.
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
@@ -153,13 +152,6 @@ struct GpuModel {
     int indexCount = 0;     // indices that may be drawn
     bool drawable = false;  // the vertex array covers every index
     SourceSnapshot source;
-    // Whether the record's normal map is flat, as read back from the texture
-    // named flatCheckedTexture; read again when the record's normal texture
-    // changes or its arrays are rebuilt (the loaders rebuild them whenever a
-    // level reloads its textures).
-    bool flatChecked = false;
-    GLuint flatCheckedTexture = 0;
-    bool normalMapFlat = false;
 };
 
 struct RendererState {
@@ -246,56 +238,15 @@ void bindLitTextures(unsigned colorTexture, unsigned normalTexture) {
     glBindTexture(GL_TEXTURE_2D, normalTexture);
 }
 
-// True when every texel of the 2-D texture bound on the active unit encodes
-// the straight-up tangent-space normal (128, 128, 255, give or take one
-// step): such a map bends no normal, so the lit shader may skip it. Reads
-// level 0 back once; anything unusual about the texture or the pack state
-// answers false, which only costs speed.
-bool boundNormalMapIsFlat() {
-    GLint width = 0, height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
-    // Only plain colour maps read back as bytes (depth or integer texels would raise an error).
-    GLint redType = GL_NONE, depthBits = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_TYPE, &redType);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_DEPTH_SIZE, &depthBits);
-    if (redType != GL_UNSIGNED_NORMALIZED || depthBits != 0) return false;
-    GLint packBuffer = 0, rowLength = 0, skipPixels = 0, skipRows = 0;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
-    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
-    glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
-    glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
-    if (packBuffer != 0 || rowLength != 0 || skipPixels != 0 || skipRows != 0) return false;
-    // RGBA bytes: every row is a multiple of 4 bytes, whatever the pack alignment.
-    std::vector<unsigned char> texels(size_t(width) * size_t(height) * 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    for (size_t i = 0; i < texels.size(); i += 4) {
-        if (std::abs(int(texels[i]) - 128) > 1 || std::abs(int(texels[i + 1]) - 128) > 1 || texels[i + 2] < 254)
-            return false;
-    }
-    return true;
-}
-
 // Which parts of the lit shader this draw may leave out (LitLeftOut mask).
 // The glow term is dropped exactly when the shader's own test would skip it;
-// the normal map when there is none or the record's map is flat (gpu: the
-// record's GPU copy, null for the array form, which is not checked). Called
-// with the normal texture bound on the active unit.
-int litLeftOut(unsigned normalTexture, GpuModel* gpu) {
+// the normal map when there is none or the loader found it flat (model: the
+// drawn record, null for the array form, whose map always stays in).
+int litLeftOut(unsigned normalTexture, const Sphere* model) {
     int leftOut = 0;
     if (!(std::max(glowLightColor.r, std::max(glowLightColor.g, glowLightColor.b)) > 0.0f))
         leftOut |= LitWithoutGlowLight;
-    if (normalTexture == 0) {
-        leftOut |= LitWithoutNormalMap;
-    } else if (gpu != nullptr) {
-        if (!gpu->flatChecked || gpu->flatCheckedTexture != normalTexture) {
-            gpu->normalMapFlat = boundNormalMapIsFlat();
-            gpu->flatCheckedTexture = normalTexture;
-            gpu->flatChecked = true;
-        }
-        if (gpu->normalMapFlat) leftOut |= LitWithoutNormalMap;
-    }
+    if (normalTexture == 0 || (model != nullptr && model->normalMapFlat)) leftOut |= LitWithoutNormalMap;
     return leftOut;
 }
 
@@ -394,13 +345,14 @@ void feedAndDraw(const ProgramLocations& at, int pass, GLuint vertexBuffer, cons
 
 bool knownPass(int pass) { return pass >= PassShadow && pass <= PassPicture; }
 
-// Common head of both forms, for a known pass. gpu: the record's GPU copy
+// Common head of both forms, for a known pass. model: the drawn record
 // (record form) or null (array form).
-void beginPass(int pass, unsigned colorTexture, unsigned normalTexture, GpuModel* gpu, const ProgramLocations*& at) {
+void beginPass(int pass, unsigned colorTexture, unsigned normalTexture, const Sphere* model,
+               const ProgramLocations*& at) {
     int leftOut = 0;
     if (pass == PassLit) {
         bindLitTextures(colorTexture, normalTexture);
-        leftOut = litLeftOut(normalTexture, gpu);
+        leftOut = litLeftOut(normalTexture, model);
     }
     unsigned program = programForPass(pass, leftOut);
     glUseProgram(program);
@@ -481,12 +433,9 @@ void uploadModel(const Sphere& model, GpuModel& gpu) {
 void drawMesh(const Sphere& model, int pass) {
     if (!knownPass(pass)) return;  // draws nothing, touches no GL state
     GpuModel& gpu = state().models[&model];
-    if (gpu.vertexBuffer == 0 || !(gpu.source == snapshotOf(model))) {
-        uploadModel(model, gpu);
-        gpu.flatChecked = false;  // the level may have reloaded its textures too
-    }
+    if (gpu.vertexBuffer == 0 || !(gpu.source == snapshotOf(model))) uploadModel(model, gpu);
     const ProgramLocations* at = nullptr;
-    beginPass(pass, model.colorTexture, model.normalTexture, &gpu, at);
+    beginPass(pass, model.colorTexture, model.normalTexture, &model, at);
     if (gpu.drawable && gpu.indexCount > 0)
         feedAndDraw(*at, pass, gpu.vertexBuffer, gpu.present, gpu.offsets, gpu.indexBuffer, gpu.indexCount);
     glUseProgram(0);
@@ -542,6 +491,15 @@ void forgetRendererGpuState() {
     renderer.streamIndexBuffer = 0;
     renderer.locations.clear();
     renderer.models.clear();
+}
+
+void releaseModelCopies() {
+    for (auto& entry : state().models) {
+        GpuModel& gpu = entry.second;
+        if (gpu.vertexBuffer != 0) glDeleteBuffers(1, &gpu.vertexBuffer);
+        if (gpu.indexBuffer != 0) glDeleteBuffers(1, &gpu.indexBuffer);
+    }
+    state().models.clear();
 }
 
 int cachedModelCount() { return int(state().models.size()); }

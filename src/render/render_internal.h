@@ -29,8 +29,8 @@ unsigned litProgramFor(int leftOut);
 // Deletes the lean copies (needs the context they were built in).
 void deleteLitVariants();
 
-// ---- Context facts (need a current context).
-bool isCoreProfileContext();
+// ---- Context facts (need a current context). Whether it keeps the
+// fixed-function state: fixedFunctionContextCurrent (models/scene_camera.h).
 bool hasGlExtension(const char* name);
 
 // ---- GPU copies kept by the mesh drawing.

@@ -60,5 +60,9 @@ void drawMesh(unsigned colorTexture, unsigned normalTexture, const float* vertic
               const std::uint32_t* indices, int indexCount, int pass);
 // The same with every field of one record (lets the renderer keep its GPU copy).
 void drawMesh(const Sphere& model, int pass);
+// Deletes the GPU copies of every record drawn so far (needs their context):
+// for when the level's records are freed and replaced. A record drawn again
+// is simply uploaded again.
+void releaseModelCopies();
 // Draws every actor of physicsScene in one pass.
 void drawAllActors(int pass);

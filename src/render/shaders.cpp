@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "render/render_internal.h"
 #include "render/renderer.h"
@@ -86,36 +87,50 @@ void printInfoLog(GLint length, bool isProgram, GLuint object) {
     std::cout << log.c_str() << std::endl;
 }
 
-void compileShader(const ShaderSource& source, int glslVersion) {
-    std::string text = adaptShaderSourceVersion(readWholeFile(source.file), glslVersion);
-    *source.name = glCreateShader(source.kind);
+// Compiles text into a new shader object of the kind (kept in shader even
+// when it fails); true when it compiled. Prints nothing.
+bool compileShaderObject(GLenum kind, const std::string& text, GLuint& shader) {
+    shader = glCreateShader(kind);
     const char* sources[] = {text.c_str()};
-    glShaderSource(*source.name, 1, sources, nullptr);
-    glCompileShader(*source.name);
-
+    glShaderSource(shader, 1, sources, nullptr);
+    glCompileShader(shader);
     GLint status = 0;
-    glGetShaderiv(*source.name, GL_COMPILE_STATUS, &status);
-    if (status != 0 && glIsShader(*source.name)) {
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    return status != 0 && glIsShader(shader);
+}
+
+// Links the two shaders, left attached, into a new program (kept in program
+// even when it fails) with "fragColor" on draw buffer 0 and, when bindsVtan,
+// attribute "vtan" at location 3; true when it linked. Prints nothing.
+bool linkProgramObject(GLuint vertexShader, GLuint fragmentShader, bool bindsVtan, GLuint& program) {
+    program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glBindFragDataLocation(program, 0, "fragColor");
+    if (bindsVtan) glBindAttribLocation(program, 3, "vtan");
+    glLinkProgram(program);
+    GLint status = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    return status != 0 && glIsProgram(program);
+}
+
+// One of the ten shaders into its global, with its console line; returns
+// the text it compiled (the file, version-adapted).
+std::string compileShader(const ShaderSource& source, int glslVersion) {
+    std::string text = adaptShaderSourceVersion(readWholeFile(source.file), glslVersion);
+    if (compileShaderObject(source.kind, text, *source.name)) {
         std::cout << source.label << " loaded and compiled successfully." << std::endl;
-        return;
+        return text;
     }
     GLint length = 0;
     glGetShaderiv(*source.name, GL_INFO_LOG_LENGTH, &length);
     std::cout << source.label << " compile error:\n\n";
     printInfoLog(length, false, *source.name);
+    return text;
 }
 
 void linkProgram(const ProgramLink& link) {
-    *link.name = glCreateProgram();
-    glAttachShader(*link.name, *link.vertexShader);
-    glAttachShader(*link.name, *link.fragmentShader);
-    glBindFragDataLocation(*link.name, 0, "fragColor");
-    if (link.bindsVtan) glBindAttribLocation(*link.name, 3, "vtan");
-    glLinkProgram(*link.name);
-
-    GLint status = 0;
-    glGetProgramiv(*link.name, GL_LINK_STATUS, &status);
-    if (status != 0 && glIsProgram(*link.name)) {
+    if (linkProgramObject(*link.vertexShader, *link.fragmentShader, link.bindsVtan, *link.name)) {
         std::cout << link.label << " linked successfully.\n" << std::endl;
         return;
     }
@@ -155,27 +170,16 @@ std::string withDefines(const std::string& source, const std::string& defines) {
 // renderer's own, and a copy that does not build is simply not used (the
 // full program draws instead). Returns the program or 0.
 unsigned buildLitVariant(const std::string& fragmentText) {
-    GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
-    const char* sources[] = {fragmentText.c_str()};
-    glShaderSource(fragment, 1, sources, nullptr);
-    glCompileShader(fragment);
-    GLint compiled = 0;
-    glGetShaderiv(fragment, GL_COMPILE_STATUS, &compiled);
-    if (!compiled) {
+    GLuint fragment = 0;
+    if (!compileShaderObject(GL_FRAGMENT_SHADER, fragmentText, fragment)) {
         glDeleteShader(fragment);
         return 0;
     }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, simpleVertexShader);
-    glAttachShader(program, fragment);
-    glBindFragDataLocation(program, 0, "fragColor");
-    glBindAttribLocation(program, 3, "vtan");
-    glLinkProgram(program);
+    GLuint program = 0;
+    bool linked = linkProgramObject(simpleVertexShader, fragment, true, program);
     glDetachShader(program, simpleVertexShader);
     glDetachShader(program, fragment);
     glDeleteShader(fragment);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
         glDeleteProgram(program);
         return 0;
@@ -183,24 +187,20 @@ unsigned buildLitVariant(const std::string& fragmentText) {
     return program;
 }
 
-// Builds a copy for every combination of the features that the lit source
-// can leave out (it names their macros); only when the full program works.
-void buildLitVariants(int glslVersion) {
+// Builds a copy for every combination of the features the lit shader can
+// leave out, from fragmentText (simple_shader.frag as the full program
+// compiled it); only when the full program works.
+void buildLitVariants(const std::string& fragmentText) {
     for (unsigned& variant : litVariants) variant = 0;
     GLint linked = 0;
     if (simpleProgram == 0 || !glIsProgram(simpleProgram)) return;
     glGetProgramiv(simpleProgram, GL_LINK_STATUS, &linked);
     if (!linked) return;
-    const std::string source = adaptShaderSourceVersion(readWholeFile("simple_shader.frag"), glslVersion);
-    int available = 0;
-    for (const LitVariantDefine& define : litVariantDefines)
-        if (source.find(define.macro) != std::string::npos) available |= define.feature;
     for (int mask = 1; mask < 4; ++mask) {
-        if ((mask & available) != mask) continue;
         std::string defines;
         for (const LitVariantDefine& define : litVariantDefines)
             if (mask & define.feature) defines += std::string("#define ") + define.macro + "\n";
-        litVariants[mask] = buildLitVariant(withDefines(source, defines));
+        litVariants[mask] = buildLitVariant(withDefines(fragmentText, defines));
     }
 }
 
@@ -237,9 +237,13 @@ std::string adaptShaderSourceVersion(const std::string& source, int glslVersion)
 
 void buildShaderPrograms() {
     int glslVersion = contextGlslVersion();
-    for (const ShaderSource& source : shaderSources) compileShader(source, glslVersion);
+    std::string litFragmentText;  // the lean copies start from the same text
+    for (const ShaderSource& source : shaderSources) {
+        std::string text = compileShader(source, glslVersion);
+        if (source.name == &simpleFragmentShader) litFragmentText = std::move(text);
+    }
     for (const ProgramLink& link : programLinks) linkProgram(link);
-    buildLitVariants(glslVersion);
+    buildLitVariants(litFragmentText);
     // The renderer's per-program caches belong to the programs just replaced.
     forgetRendererGpuState();
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "models/scene_camera.h"
 #include "platform/window/window.h"
 #include "render/render_internal.h"
 #include "render/renderer.h"
@@ -23,18 +24,6 @@ int contextGlVersion() {
     int major = 0, minor = 0;
     if (text == nullptr || std::sscanf(text, "%d.%d", &major, &minor) != 2) return 0;
     return major * 10 + minor;
-}
-
-// Fixed-function enables (GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP) exist only in
-// a compatibility context that is not forward compatible; elsewhere they
-// raise GL_INVALID_ENUM, which would hide a real error from reportGlError.
-bool hasFixedFunction() {
-    int version = contextGlVersion();
-    if (version < 30) return true;
-    GLint flags = 0;
-    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
-    if (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) return false;
-    return !isCoreProfileContext();
 }
 
 enum class Family { Core, Ext, GeometryArb, GeometryExt };
@@ -111,13 +100,6 @@ void createDepthTarget(unsigned& textureName, unsigned& framebufferName, int siz
 
 }  // namespace
 
-bool isCoreProfileContext() {
-    if (contextGlVersion() < 32) return false;  // older contexts do not know the profile query
-    GLint mask = 0;
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
-    return mask == GL_CONTEXT_CORE_PROFILE_BIT;
-}
-
 bool hasGlExtension(const char* name) {
     if (contextGlVersion() >= 30) {
         GLint count = 0;
@@ -175,7 +157,10 @@ void loadFramebufferEntryPoints() {
 }
 
 void createCubeShadowTarget() {
-    bool fixedFunction = hasFixedFunction();
+    // Fixed-function enables (GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP) exist only
+    // where the context keeps the fixed-function state; elsewhere they raise
+    // GL_INVALID_ENUM, which would hide a real error from reportGlError.
+    bool fixedFunction = fixedFunctionContextCurrent();
     if (fixedFunction) {
         glDisable(GL_TEXTURE_2D);
         glEnable(GL_TEXTURE_CUBE_MAP);

@@ -292,4 +292,71 @@ TEST_F(TextureFiles, UnusableSizesAreRefused) {
     EXPECT_NE(log.find("unusable size -4 x -4"), std::string::npos);
 }
 
+// ---------------------------------------------------------------- flat normal maps
+
+TEST(FlatNormalMap, OnlyTexelsWithinOneStepOfStraightUpAreFlat) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> rgb;
+        bool flat;
+    };
+    const Case cases[] = {
+        {"straight up", {128, 128, 255}, true},
+        {"every texel straight up", {128, 128, 255, 128, 128, 255, 128, 128, 255}, true},
+        {"red one step low", {127, 128, 255}, true},
+        {"red one step high", {129, 128, 255}, true},
+        {"green one step either way", {128, 127, 255, 128, 129, 255}, true},
+        {"blue one step low", {128, 128, 254}, true},
+        {"all three one step off", {129, 127, 254}, true},
+        {"red two steps low", {126, 128, 255}, false},
+        {"red two steps high", {130, 128, 255}, false},
+        {"green two steps low", {128, 126, 255}, false},
+        {"green two steps high", {128, 130, 255}, false},
+        {"blue two steps low", {128, 128, 253}, false},
+        {"one bent texel among flat ones", {128, 128, 255, 128, 128, 255, 128, 131, 255}, false},
+        {"the first texel bent", {128, 128, 200, 128, 128, 255}, false},
+        {"tipped sideways", {255, 128, 128}, false},
+        {"black (a short file's missing texels)", {0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(normalMapTexelsAreFlat(c.rgb.data(), c.rgb.size() / 3), c.flat);
+    }
+    const unsigned char flat[] = {128, 128, 255};
+    EXPECT_FALSE(normalMapTexelsAreFlat(flat, 0)) << "no texels";
+    EXPECT_FALSE(normalMapTexelsAreFlat(nullptr, 0)) << "no data";
+}
+
+class FlatNormalMapFiles : public TextureFiles {
+protected:
+    std::string writeTexels(const std::string& name, const std::vector<unsigned char>& texel, int count) {
+        const std::filesystem::path path = folder / name;
+        std::ofstream file(path, std::ios::binary);
+        for (int i = 0; i < count; ++i) file.write(reinterpret_cast<const char*>(texel.data()), 3);
+        return path.string();
+    }
+};
+
+TEST_F(FlatNormalMapFiles, LoadingANormalMapRecordsWhetherItIsFlat) {
+    const std::string flat = writeTexels("flat.raw", {128, 128, 255}, 4 * 4);
+    const std::string bent = writeTexels("bent.raw", {200, 128, 200}, 4 * 4);
+    const std::string shortFlat = writeTexels("short_flat.raw", {128, 128, 255}, 4 * 4 - 1);
+    Sphere record;
+    ::testing::internal::CaptureStdout();
+    loadNormalMap(&record, flat, 4, 4);
+    const bool flatLoaded = record.normalMapFlat;
+    loadNormalMap(&record, bent, 4, 4);
+    const bool bentLoaded = record.normalMapFlat;
+    loadNormalMap(&record, flat, 4, 4);
+    loadNormalMap(&record, "Common\\no_such.raw", 4, 4);
+    const bool missingLoaded = record.normalMapFlat;
+    loadNormalMap(&record, shortFlat, 4, 4);
+    const bool shortLoaded = record.normalMapFlat;
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(flatLoaded);
+    EXPECT_FALSE(bentLoaded);
+    EXPECT_FALSE(missingLoaded) << "a failed load leaves no flat map behind";
+    EXPECT_FALSE(shortLoaded) << "the missing texels are black";
+}
+
 }  // namespace

@@ -382,6 +382,34 @@ TEST_F(GlTest, TheLitPassBindsItsTexturesSetsTheFiltersAndLeavesUnitOneActive) {
     EXPECT_EQ(boundState().activeUnit, GL_TEXTURE0);
 }
 
+// Clears the window to black and draws the record as a full-screen picture
+// (PassPicture, white tint) with the texture on unit 0.
+void drawPictureQuad(const Sphere& quad, GLuint picture) {
+    bindFramebuffer(0);
+    glViewport(0, 0, 1024, 768);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCullFace(GL_BACK);
+    glm::vec4 savedColour = drawColor;
+    drawColor = glm::vec4(1, 1, 1, 1);
+    {
+        ScreenQuadCamera camera;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, picture);
+        drawMesh(quad, PassPicture);
+    }
+    drawColor = savedColour;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFinish();
+}
+
+// Red channel of a window pixel.
+int redAt(int x, int y) {
+    unsigned char rgba[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return rgba[0];
+}
+
 TEST_F(GlTest, RecordsAreUploadedOnceAndAgainWhenRebuilt) {
     Sphere box;
     addBox(box, glm::vec3(0), glm::vec3(1));
@@ -401,6 +429,42 @@ TEST_F(GlTest, RecordsAreUploadedOnceAndAgainWhenRebuilt) {
     Sphere empty;
     drawMesh(empty, PassLit);
     drawMesh(0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, PassLit);
+
+    // Rebuilt: the right half of a full-screen picture folded onto the
+    // middle line. The kept copy is replaced, not added to, and the picture
+    // shows the new shape.
+    Sphere quad;
+    makeScreenQuad(quad);
+    GLuint picture = makeTexture(1, 1, {255, 0, 0});
+    drawPictureQuad(quad, picture);
+    EXPECT_EQ(redAt(768, 384), 255);
+    int withQuad = cachedModelCount();
+    for (size_t i = 0; i < quad.vertexArray.size(); i += 4) quad.vertexArray[i] = std::min(quad.vertexArray[i], 0.0f);
+    ++quad.revision;
+    drawPictureQuad(quad, picture);
+    EXPECT_EQ(redAt(256, 384), 255);
+    EXPECT_EQ(redAt(768, 384), 0) << "the picture still shows the record as first uploaded";
+    EXPECT_EQ(cachedModelCount(), withQuad);
+}
+
+TEST_F(GlTest, ReleasedModelCopiesAreGoneAndRecordsDrawAgain) {
+    Sphere box, quad;
+    addBox(box, glm::vec3(0), glm::vec3(1));
+    makeScreenQuad(quad);
+    GLuint picture = makeTexture(1, 1, {0, 255, 0});
+    drawMesh(box, PassShadow);
+    drawPictureQuad(quad, picture);
+    EXPECT_GE(cachedModelCount(), 2);
+    releaseModelCopies();
+    EXPECT_EQ(cachedModelCount(), 0);
+    drawPictureQuad(quad, picture);
+    EXPECT_EQ(cachedModelCount(), 1);
+    unsigned char rgba[4] = {};
+    glReadPixels(512, 384, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(rgba[1], 255) << "the record uploads again and draws";
+    releaseModelCopies();
+    releaseModelCopies();  // an empty cache releases nothing
+    EXPECT_EQ(cachedModelCount(), 0);
 }
 
 // ---- A whole frame and its pixels ----------------------------------------
@@ -611,6 +675,7 @@ TEST_F(GlTest, LeanLitProgramsDrawWhatTheFullProgramDraws) {
     auto brightnessOfSpots = [&](glm::vec4 glowColour, const std::vector<unsigned char>& normalTexel) {
         glowLightColor = glowColour;
         play.level.normalTexture = makeTexture(1, 1, normalTexel);
+        play.level.normalMapFlat = normalMapTexelsAreFlat(normalTexel.data(), 1);  // as the loader finds it
         drawPlayFrame(play, false, false);  // the second frame's shadow map matches its matrix
         drawPlayFrame(play, false, false);
         glFinish();
