@@ -43,7 +43,11 @@ void readAndConvert(benchmark::State& state, int type, int depth) {
     for (auto _ : state) {
         std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
         TgaImage image;
-        if (readTga(file, image) != TgaOk) state.SkipWithError("read failed");
+        if (readTga(file, image) != TgaOk) {
+            std::fclose(file);
+            state.SkipWithError("read failed");
+            break;
+        }
         flipTgaVertical(image);
         convertTgaToRgb(image);
         benchmark::DoNotOptimize(image.pixels);

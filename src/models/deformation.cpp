@@ -23,16 +23,10 @@ void applyShapeDeformation(const fbx::Mesh& mesh, ControlPoints& points) {
     points = std::move(out);
 }
 
-namespace {
-
-// The link's global transform at time zero, announced like every global
-// transform query of the loader.
-const fbx::Transform& linkGlobalMatrix(const fbx::Node& link) {
+const fbx::Transform& nodeGlobalMatrix(const fbx::Node& node) {
     std::fputs("GLOBAL POSITION\n", stdout);
-    return link.globalTransform;
+    return node.globalTransform;
 }
-
-}  // namespace
 
 void applySkinDeformation(const fbx::Transform& placement, const fbx::Mesh& mesh, ControlPoints& points) {
     const fbx::SkinLinkMode mode = mesh.skinLinkMode;
@@ -47,7 +41,7 @@ void applySkinDeformation(const fbx::Transform& placement, const fbx::Mesh& mesh
     const fbx::Transform placementInverse = glm::inverse(placement);
     for (const fbx::SkinCluster& cluster : mesh.skinClusters) {
         if (!cluster.link) continue;
-        const glm::dmat4 vertexTransform = placementInverse * linkGlobalMatrix(*cluster.link) * cluster.bindOffset;
+        const glm::dmat4 vertexTransform = placementInverse * nodeGlobalMatrix(*cluster.link) * cluster.bindOffset;
         for (const fbx::SkinWeight& entry : cluster.weights) {
             if (entry.weight == 0.0) continue;
             if (entry.controlPoint < 0 || static_cast<std::size_t>(entry.controlPoint) >= count) continue;

@@ -14,6 +14,10 @@
 // Control points in the mesh's local space, one per point of the mesh.
 using ControlPoints = std::vector<glm::dvec3>;
 
+// A node's global transform at time zero (scene space from node space).
+// Prints "GLOBAL POSITION" at every call: the loader's walk and the skin
+// both announce each query this way.
+const fbx::Transform& nodeGlobalMatrix(const fbx::Node& node);
 // Once per import: would open the scene's vertex caches; there are none to open.
 void prepareVertexCaches(fbx::Scene& scene);
 // Blend shapes that have a weight curve add (shape - original) x weight at

@@ -114,11 +114,6 @@ void visitNode(const fbx::Node& node, const fbx::Node* parent, const fbx::Transf
     }
 }
 
-const fbx::Transform& nodeGlobalMatrix(const fbx::Node& node) {
-    say("GLOBAL POSITION\n");
-    return node.globalTransform;
-}
-
 // Pre-order walk: a node's own mesh before its children's.
 void visitNodeTree(const fbx::Node& node, const fbx::Node* parent, const fbx::Transform& parentPlacement) {
     say("Drawing Nodes Recursicely in DrawScene\n");
@@ -145,10 +140,12 @@ void loadModelFile(const std::string& path) {
     sceneStatus = 0;
     loaderScene = fbx::Scene();
     say("Initialize the importer by providing a filename\n");
-    if (fbx::canOpen(hostPath(path)))
+    if (std::FILE* file = openGameFile(path, "rb")) {
+        std::fclose(file);
         sceneStatus = 1;
-    else
+    } else {
         std::printf("Cannot open model file %s\n", path.c_str());
+    }
     // Runs on the new, still empty scene, before its import.
     applySceneCamera();
     importScene(path);

@@ -116,10 +116,9 @@ CameraChoice findCurrentCamera(const std::string& defaultCameraName) {
 
     SceneCameraNode* node = nullptr;
     if (defaultCameraName == "Camera Switcher") {
-        // The reader has no camera switcher, so no index curve: index 0.
-        const int index = 0;
-        if (index < 0 || index >= static_cast<int>(sceneCameras.size())) return {perspective, nullptr};
-        node = &sceneCameras[static_cast<std::size_t>(index)];
+        // The reader has no camera switcher, so no index curve: the first camera.
+        if (sceneCameras.empty()) return {perspective, nullptr};
+        node = &sceneCameras.front();
     } else {
         for (SceneCameraNode& candidate : sceneCameras)
             if (candidate.name == defaultCameraName) {

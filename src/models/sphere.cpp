@@ -38,7 +38,6 @@ void buildNormalArray(Sphere* record) {
 
 void buildTexCoordArray(Sphere* record) {
     record->texCoordArray = convertGroups(record->uvs, 2, static_cast<std::size_t>(record->vertexCount));
-    buildNormalArray(record);
 }
 
 }  // namespace
@@ -59,6 +58,7 @@ void buildMeshArrays(Sphere* record) {
     record->vertexArray.swap(vertices);
     record->indexArray.swap(indices);
     buildTexCoordArray(record);
+    buildNormalArray(record);
     // Tangent arrays from an earlier texture load must still cover every
     // vertex the draw reads; a later colour texture load rebuilds them.
     for (std::vector<float>* tangentSpace : {&record->tangentArray, &record->binormalArray, &record->basisNormalArray})

@@ -83,9 +83,7 @@ void freeTga(TgaImage& image) {
 }
 
 int readTga(std::FILE* file, TgaImage& image) {
-    image.idField = nullptr;
-    image.colorMap = nullptr;
-    image.pixels = nullptr;
+    freeTga(image);  // an image read before gives its buffers back first
 
     if (!readByte(file, image.idLength)) return fail(image, TgaShortRead);
     if (!readByte(file, image.colorMapType)) return fail(image, TgaShortRead);

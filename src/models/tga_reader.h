@@ -56,7 +56,8 @@ struct TgaImage {
 constexpr std::uint8_t TgaRightToLeft = 0x10;
 constexpr std::uint8_t TgaTopToBottom = 0x20;
 
-// Reads a whole file from an open binary stream; on failure the image holds nothing.
+// Reads a whole file from an open binary stream, first releasing what the
+// image held; on failure the image holds nothing.
 int readTga(std::FILE* file, TgaImage& image);
 // The run-length step of readTga: decodes packets into the allocated pixel buffer.
 int readTgaRle(TgaImage& image, std::FILE* file);

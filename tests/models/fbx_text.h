@@ -9,9 +9,11 @@
 
 namespace fbxtext {
 
+// Comma-separated values; doubles with enough digits to read back exactly.
 template <typename T>
 std::string list(const std::vector<T>& values) {
     std::ostringstream out;
+    out.precision(17);
     for (std::size_t i = 0; i < values.size(); ++i) out << (i ? "," : "") << values[i];
     return out.str();
 }
@@ -72,16 +74,23 @@ inline std::string translation(double x, double y, double z) {
     return out.str();
 }
 
-// The whole file. connections: pairs (child, parent), parent 0 = the root.
-inline std::string file(const std::string& objects, const std::vector<std::pair<long, long>>& connections,
-                        int version = 7400) {
+// Everything before the objects: the header (Y up, unit scale) and the
+// opening of the object list.
+inline std::string fileStart(int version = 7400) {
     std::ostringstream out;
     out << "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: " << version
         << "\n}\nGlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
         << "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",1\n"
         << "\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n\t}\n}\n"
-        << "Objects:  {\n"
-        << objects << "}\nConnections:  {\n";
+        << "Objects:  {\n";
+    return out.str();
+}
+
+// The whole file. connections: pairs (child, parent), parent 0 = the root.
+inline std::string file(const std::string& objects, const std::vector<std::pair<long, long>>& connections,
+                        int version = 7400) {
+    std::ostringstream out;
+    out << fileStart(version) << objects << "}\nConnections:  {\n";
     for (const auto& c : connections) out << "\tC: \"OO\"," << c.first << "," << c.second << "\n";
     out << "}\n";
     return out.str();

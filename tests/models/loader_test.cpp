@@ -8,11 +8,13 @@
 
 #include <unistd.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "datagen.h"
 #include "fbx_text.h"
 #include "models/models.h"
+#include "platform/fbx/fbx.h"
 
 namespace {
 
@@ -239,11 +241,117 @@ TEST_F(LoaderTest, NodeTransformsAndPivotsDoNotMovePositions) {
         << log;
 }
 
+// A node with a geometric offset keeps its children: the offset shapes the
+// node's own geometry only, never its children's placement or positions.
+struct GeometricCase {
+    const char* name;
+    std::string text;
+    // Pre-order below the root: name, depth, global translation, geometric offset.
+    struct Row {
+        std::string name;
+        int depth;
+        glm::dvec3 globalTranslation;
+        glm::dmat4 geometricOffset;
+    };
+    std::vector<Row> nodes;
+    std::vector<double> firstXOfEachTriangle;  // in extraction order
+};
+
+class GeometricOffset : public LoaderTest, public ::testing::WithParamInterface<int> {};
+
+std::string geometricProperty(const char* name, double x, double y, double z) {
+    return std::string("P: \"") + name + "\", \"Vector3D\", \"Vector\", \"\"," + std::to_string(x) + "," +
+           std::to_string(y) + "," + std::to_string(z);
+}
+
+std::string triangleAt(long id, double x) { return fbxtext::geometry(id, {x, 0, 0, x + 1, 0, 0, x, 1, 0}, {0, 1, -3}); }
+
+const GeometricCase& geometricCase(int index) {
+    static const std::vector<GeometricCase> cases = [] {
+        const glm::dmat4 none(1.0);
+        const glm::dmat4 rotatedAndScaled = glm::translate(none, glm::dvec3(7, 0, 0)) *
+                                            glm::rotate(none, glm::radians(90.0), glm::dvec3(0, 0, 1)) *
+                                            glm::scale(none, glm::dvec3(2.0));
+        return std::vector<GeometricCase>{
+            {"mesh_child",
+             fbxtext::file(triangleAt(10, 100) + triangleAt(11, 200) +
+                               fbxtext::model(20, "Parent", "Mesh",
+                                              {fbxtext::translation(1, 0, 0),
+                                               geometricProperty("GeometricTranslation", 7, 0, 0)}) +
+                               fbxtext::model(21, "Kid", "Mesh"),
+                           {{20, 0}, {21, 20}, {10, 20}, {11, 21}}),
+             {{"Parent", 0, {1, 0, 0}, glm::translate(none, glm::dvec3(7, 0, 0))}, {"Kid", 1, {1, 0, 0}, none}},
+             {100, 200}},
+            {"child_with_its_own_offset_and_a_sibling",
+             fbxtext::file(triangleAt(10, 100) + triangleAt(11, 200) + triangleAt(12, 300) +
+                               fbxtext::model(20, "Parent", "Mesh",
+                                              {fbxtext::translation(1, 0, 0),
+                                               geometricProperty("GeometricTranslation", 7, 0, 0)}) +
+                               fbxtext::model(21, "Kid", "Mesh", {geometricProperty("GeometricTranslation", 0, 3, 0)}) +
+                               fbxtext::model(22, "Grandchild", "Mesh", {fbxtext::translation(0, 0, 5)}) +
+                               fbxtext::model(23, "Sibling", "Null"),
+                           {{20, 0}, {21, 20}, {22, 21}, {23, 20}, {10, 20}, {11, 21}, {12, 22}}),
+             {{"Parent", 0, {1, 0, 0}, glm::translate(none, glm::dvec3(7, 0, 0))},
+              {"Kid", 1, {1, 0, 0}, glm::translate(none, glm::dvec3(0, 3, 0))},
+              {"Grandchild", 2, {1, 0, 5}, none},
+              {"Sibling", 1, {1, 0, 0}, none}},
+             {100, 200, 300}},
+            {"translation_rotation_scaling_and_a_pivot",
+             fbxtext::file(triangleAt(10, 100) + triangleAt(11, 200) +
+                               fbxtext::model(20, "Parent", "Mesh",
+                                              {fbxtext::translation(1, 0, 0),
+                                               "P: \"RotationPivot\", \"Vector3D\", \"Vector\", \"\",1,2,3",
+                                               geometricProperty("GeometricTranslation", 7, 0, 0),
+                                               geometricProperty("GeometricRotation", 0, 0, 90),
+                                               geometricProperty("GeometricScaling", 2, 2, 2)}) +
+                               fbxtext::model(21, "Kid", "Mesh", {fbxtext::translation(0, 4, 0)}),
+                           {{20, 0}, {21, 20}, {10, 20}, {11, 21}}),
+             {{"Parent", 0, {1, 0, 0}, rotatedAndScaled}, {"Kid", 1, {1, 4, 0}, none}},
+             {100, 200}},
+        };
+    }();
+    return cases[static_cast<std::size_t>(index)];
+}
+
+void collectRows(const fbx::Node& node, int depth, std::vector<GeometricCase::Row>& rows) {
+    rows.push_back({node.name, depth, glm::dvec3(node.globalTransform[3]), node.geometricOffset});
+    for (const auto& child : node.children) collectRows(*child, depth + 1, rows);
+}
+
+TEST_P(GeometricOffset, KeepsTheChildrenAndOffsetsOnlyTheNodesOwnGeometry) {
+    const GeometricCase& c = geometricCase(GetParam());
+    const std::string path = writeText(std::string("geometric_") + c.name + ".fbx", c.text);
+
+    fbx::Scene scene;
+    std::string error;
+    ASSERT_TRUE(fbx::importScene(path, scene, error)) << error;
+    std::vector<GeometricCase::Row> rows;
+    for (const auto& top : scene.root.children) collectRows(*top, 0, rows);
+    ASSERT_EQ(rows.size(), c.nodes.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(c.nodes[i].name);
+        EXPECT_EQ(rows[i].name, c.nodes[i].name);
+        EXPECT_EQ(rows[i].depth, c.nodes[i].depth);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(rows[i].globalTranslation[k], c.nodes[i].globalTranslation[k], 1e-9);
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 4; ++row)
+                EXPECT_NEAR(rows[i].geometricOffset[column][row], c.nodes[i].geometricOffset[column][row], 1e-6)
+                    << "column " << column << " row " << row;
+    }
+
+    // Every mesh is extracted, unmoved, in pre-order.
+    Sphere record;
+    loadInto(record, path);
+    ASSERT_EQ(record.positions.size(), 9 * c.firstXOfEachTriangle.size());
+    for (std::size_t t = 0; t < c.firstXOfEachTriangle.size(); ++t)
+        EXPECT_EQ(record.positions[9 * t], c.firstXOfEachTriangle[t]) << "triangle " << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, GeometricOffset, ::testing::Range(0, 3),
+                         [](const auto& info) { return std::string(geometricCase(info.param).name); });
+
 TEST_F(LoaderTest, SeveralMeshesAppendInPreOrder) {
     // First (mesh) has a child Second (mesh); Third (mesh) is First's sibling.
-    auto triangleAt = [](long id, double x) {
-        return fbxtext::geometry(id, {x, 0, 0, x + 1, 0, 0, x, 1, 0}, {0, 1, -3});
-    };
     const std::string text = fbxtext::file(triangleAt(10, 100) + triangleAt(11, 200) + triangleAt(12, 300) +
                                                fbxtext::model(20, "First", "Mesh") +
                                                fbxtext::model(21, "Second", "Mesh") +

@@ -1,6 +1,7 @@
 // Hand-written ASCII FBX 7.4 scenes with what the game's generator never
 // writes: blend shapes with animated weights, skins, cameras and materials
-// with diffuse textures. Object ids are chosen by the caller.
+// with diffuse textures. Object ids are chosen by the caller. The file frame,
+// arrays and node lines are the loader tests' own (fbx_text.h).
 #pragma once
 
 #include <sstream>
@@ -8,21 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "fbx_text.h"
+
 namespace scenetext {
 
-template <typename T>
-std::string list(const std::vector<T>& values) {
-    std::ostringstream out;
-    out.precision(17);
-    for (std::size_t i = 0; i < values.size(); ++i) out << (i ? "," : "") << values[i];
-    return out.str();
-}
-
-template <typename T>
-std::string array(const char* name, const std::vector<T>& values) {
-    return std::string("\t\t") + name + ": *" + std::to_string(values.size()) + " {\n\t\t\ta: " + list(values) +
-           "\n\t\t}\n";
-}
+using fbxtext::array;
 
 struct Scene {
     std::ostringstream objects;
@@ -56,9 +47,7 @@ struct Scene {
 
     // A node; type "Mesh", "Null", "LimbNode" or "Camera".
     void model(long id, const std::string& name, const std::string& type, double x = 0, double y = 0, double z = 0) {
-        objects << "\tModel: " << id << ", \"Model::" << name << "\", \"" << type << "\" {\n\t\tVersion: 232\n"
-                << "\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\"," << x << ","
-                << y << "," << z << "\n\t\t}\n\t}\n";
+        objects << fbxtext::model(id, name, type, {fbxtext::translation(x, y, z)});
     }
 
     void limbAttribute(long id) {
@@ -146,12 +135,7 @@ struct Scene {
 
     std::string text() const {
         std::ostringstream out;
-        out << "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
-            << "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
-            << "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",1\n"
-            << "\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n\t}\n}\n"
-            << "Objects:  {\n"
-            << objects.str() << "}\nConnections:  {\n";
+        out << fbxtext::fileStart() << objects.str() << "}\nConnections:  {\n";
         for (const std::string& c : connections) out << "\t" << c << "\n";
         out << "}\n";
         return out.str();

@@ -5,7 +5,6 @@
 #include "platform/fbx/fbx.h"
 #include "platform/fbx/fbx_scene_extras.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include <assimp/BaseImporter.h>
@@ -32,14 +31,6 @@ std::string pivotBaseName(const aiNode* node) {
     const char* name = node->mName.C_Str();
     const char* tag = std::strstr(name, pivotTag);
     return tag ? std::string(name, static_cast<std::size_t>(tag - name)) : std::string(name);
-}
-
-Transform toTransform(const aiMatrix4x4& m) {
-    // aiMatrix4x4 is row-major (a1..a4 is the first row); glm is column-major.
-    Transform t;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column) t[column][row] = static_cast<double>(m[row][column]);
-    return t;
 }
 
 // One importer for the whole run, holding only the FBX reader.
@@ -128,7 +119,9 @@ std::unique_ptr<Node> buildNode(const aiScene* scene, const aiNode* start, const
     if (!isPivotNode(current)) local = local * toTransform(current->mTransformation);
     node->globalTransform = parentGlobal * local;
 
-    // Geometric pivots hang below the node and carry its meshes.
+    // Below a node with a geometric offset Assimp hangs the inverse steps,
+    // which undo the offset for the children: the node's real children sit
+    // below the last of them. The offset itself was taken from the steps above.
     std::vector<const aiNode*> meshHolders{current};
     std::vector<const aiNode*> realChildren;
     for (unsigned c = 0; c < current->mNumChildren; ++c) {
@@ -136,11 +129,15 @@ std::unique_ptr<Node> buildNode(const aiScene* scene, const aiNode* start, const
         if (isGeometricPivotNode(child) && pivotBaseName(child) == base) {
             const aiNode* step = child;
             while (step) {
-                node->geometricOffset = node->geometricOffset * toTransform(step->mTransformation);
                 meshHolders.push_back(step);
                 const aiNode* next = nullptr;
-                for (unsigned g = 0; g < step->mNumChildren; ++g)
-                    if (isGeometricPivotNode(step->mChildren[g])) next = step->mChildren[g];
+                for (unsigned g = 0; g < step->mNumChildren; ++g) {
+                    const aiNode* below = step->mChildren[g];
+                    if (isGeometricPivotNode(below) && pivotBaseName(below) == base)
+                        next = below;
+                    else
+                        realChildren.push_back(below);
+                }
                 step = next;
             }
         } else {
@@ -180,13 +177,6 @@ std::unique_ptr<Node> buildNode(const aiScene* scene, const aiNode* start, const
 int Mesh::cornerPoint(int polygon, int corner) const {
     if (polygon < 0 || polygon >= polygonCount() || corner < 0 || corner >= polygonSize(polygon)) return -1;
     return cornerPoints[static_cast<std::size_t>(polygonStarts[polygon] + corner)];
-}
-
-bool canOpen(const std::string& hostPath) {
-    std::FILE* file = std::fopen(hostPath.c_str(), "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
 }
 
 bool importScene(const std::string& hostPath, Scene& scene, std::string& error) {

@@ -90,8 +90,6 @@ struct Scene {
     Node root;  // the file's root node; its children are the top-level nodes
 };
 
-// True when the file exists and can be opened for reading.
-bool canOpen(const std::string& hostPath);
 // Reads an FBX file into scene (replacing its content). On failure returns
 // false, leaves scene empty and puts a one-line reason (no newline) in error.
 bool importScene(const std::string& hostPath, Scene& scene, std::string& error);

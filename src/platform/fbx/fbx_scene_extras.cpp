@@ -22,14 +22,15 @@
 
 namespace fbx {
 
-namespace {
-
 Transform toTransform(const aiMatrix4x4& m) {
+    // aiMatrix4x4 is row-major (a1..a4 is the first row); glm is column-major.
     Transform t;
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column) t[column][row] = static_cast<double>(m[row][column]);
     return t;
 }
+
+namespace {
 
 void indexNodes(Node& node, std::unordered_map<std::string, Node*>& byName) {
     byName.emplace(node.name, &node);  // the first of equal names wins (pre-order)
