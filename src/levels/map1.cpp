@@ -61,24 +61,12 @@ const glm::vec3 crateTable[] = {
 };
 const char* const crateName = "";
 
-// The triggers in creation order: position given to createTrigger (the box
-// sits 2 higher), half-extents, name.
-struct TriggerEntry {
-    glm::vec3 position;
-    glm::vec3 size;
-    const char* const* name;  // address of the shared name constant
-};
-const TriggerEntry triggerTable[] = {
+// The triggers in creation order.
+const levels::TriggerEntry triggerTable[] = {
     {{-14.0f, -1.65f, -60.0f}, buttonTriggerSize, &triggerActorName},
     {{0.0f, -30.5f, 0.0f}, fallPlaneTriggerSize, &triggerActor1Name},
     {{70.0f, -15.0f, -76.0f}, goalTriggerSize, &triggerActor2Name},
 };
-
-Sphere* newLoadedModel(const char* path) {
-    Sphere* record = new Sphere();
-    loadModel(record, path);
-    return record;
-}
 
 }  // namespace
 
@@ -88,9 +76,9 @@ Map1::Map1()
       lightPosition(lightPositionStart),
       lightTarget(lightTargetStart) {
     map1Status = StatusPlaying;
-    buttonModel = newLoadedModel("Common\\button.fbx");
-    boxModel = newLoadedModel("Common\\kiste1.fbx");
-    for (const SceneryEntry& entry : sceneryTable) sceneryModels.push_back(newLoadedModel(entry.model));
+    buttonModel = levels::newLoadedModel("Common\\button.fbx");
+    boxModel = levels::newLoadedModel("Common\\kiste1.fbx");
+    for (const SceneryEntry& entry : sceneryTable) sceneryModels.push_back(levels::newLoadedModel(entry.model));
     // The newest level-1 object's records are the level's model list.
     map1Models = sceneryModels;
 }
@@ -135,19 +123,13 @@ void Map1::init(NxScene* newScene, NxActor* /*ball: level 1 does not steer by it
     for (const glm::vec3& position : crateTable) createBox(position, crateName);
 
     if (!texturesLoaded) {
-        loadColorTexture(buttonModel, "Common\\button.raw", 128, 128);
-        loadNormalMap(buttonModel, "Common\\glowN.raw", 128, 128);
+        levels::loadButtonTextures(buttonModel);
         loadColorTexture(boxModel, "Common\\holzkiste.raw", 256, 256);
         loadNormalMap(boxModel, "Common\\holzkisteN.raw", 256, 256);
         texturesLoaded = true;
     }
 
-    for (std::size_t i = 0; i < 3; ++i) {
-        triggerSize = triggerTable[i].size;
-        triggerActors[i] = createTrigger(triggerTable[i].position);
-        // A trigger the engine could not make is left out (already reported).
-        if (triggerActors[i]) triggerActors[i]->setName(*triggerTable[i].name);
-    }
+    levels::createNamedTriggers(*this, triggerSize, triggerTable, triggerActors);
 
     map1Bridge = createStaticBox(map1BridgeStart, map1BridgeHalfExtents);
 

@@ -56,7 +56,6 @@ constexpr double bridgeBottom = -7.0;
 constexpr double bridgeDelaySeconds = 6.0;
 constexpr float rollerStep = 0.00008f;  // radians per call
 constexpr float rollerTilt = 1.57f;     // lays the capsule's y axis along world z
-constexpr unsigned contactFlags = NxContactStartTouch | NxContactEndTouch | NxContactTouch;
 
 struct SceneryEntry {
     const char* model;
@@ -68,6 +67,12 @@ struct SceneryEntry {
 };
 const char* const partColour = "Common\\middleMap\\schiny-boden-c.raw";
 const char* const partNormal = "Common\\middleMap\\schiny-boden-n.raw";
+// Start positions of the moving boxes; their models start there too.
+const glm::vec3 platformAStart(29.519f, -9.173f, -57.08f);
+const glm::vec3 platformBStart(1.521f, -3.152f, -57.08f);
+const glm::vec3 platformCStart(-18.096f, -9.152f, -65.625f);
+const glm::vec3 liftStart(0.0f, -7.64f, -7.38f);
+const glm::vec3 wallStart(10.24f, 0.0f, -93.831f);
 const SceneryEntry sceneryTable[] = {
     {"Common\\middleMap\\platte.fbx", "Common\\middleMap\\platte-c.raw", "Common\\middleMap\\platte-n.raw", 512, true,
      glm::vec3(0.0f)},
@@ -78,24 +83,20 @@ const SceneryEntry sceneryTable[] = {
      1024, false, glm::vec3(0.0f)},
     {"Common\\middleMap\\valzer.fbx", "Common\\middleMap\\valzer.raw", "Common\\middleMap\\valzer-n.raw", 512, true,
      glm::vec3(0.0f, -9.708f, 0.0f)},
-    {"Common\\middleMap\\bwTeil1.fbx", partColour, partNormal, 512, true, glm::vec3(29.519f, -9.173f, -57.08f)},
-    {"Common\\middleMap\\bwTeil1.fbx", partColour, partNormal, 512, true, glm::vec3(1.521f, -3.152f, -57.08f)},
-    {"Common\\middleMap\\bwTeil3.fbx", partColour, partNormal, 512, true, glm::vec3(-18.096f, -9.152f, -65.625f)},
+    {"Common\\middleMap\\bwTeil1.fbx", partColour, partNormal, 512, true, platformAStart},
+    {"Common\\middleMap\\bwTeil1.fbx", partColour, partNormal, 512, true, platformBStart},
+    {"Common\\middleMap\\bwTeil3.fbx", partColour, partNormal, 512, true, platformCStart},
     {"Common\\middleMap\\ausenwand.fbx", "Common\\middleMap\\ausenwand-c.raw", "Common\\middleMap\\ausenwand-n.raw",
      512, false, glm::vec3(0.0f)},
-    {"Common\\middleMap\\bwTeil5.fbx", partColour, partNormal, 512, true, glm::vec3(0.0f, -7.64f, -7.38f)},
-    {"Common\\middleMap\\bwTeil6.fbx", partColour, partNormal, 512, true, glm::vec3(10.24f, 0.0f, -93.831f)},
+    {"Common\\middleMap\\bwTeil5.fbx", partColour, partNormal, 512, true, liftStart},
+    {"Common\\middleMap\\bwTeil6.fbx", partColour, partNormal, 512, true, wallStart},
 };
 constexpr std::size_t sceneryCount = sizeof(sceneryTable) / sizeof(sceneryTable[0]);
 // Textures are loaded in this entry order (the outer wall last).
 const std::size_t textureOrder[sceneryCount] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8};
 
-struct TriggerEntry {
-    glm::vec3 position;  // given to createTrigger; the box sits 2 higher
-    glm::vec3 size;      // half-extents
-    const char* const* name;
-};
-const TriggerEntry triggerTable[] = {
+// The triggers in creation order.
+const levels::TriggerEntry triggerTable[] = {
     {{48.0f, -1.8f, -49.0f}, buttonTriggerSize, &triggerActorName},           // platform pair
     {{48.0f, -1.8f, -43.0f}, buttonTriggerSize, &triggerActor2Name},          // see-saw
     {{72.643f, -1.8f, -6.748f}, buttonTriggerSize, &triggerActor3Name},       // platform switch
@@ -106,12 +107,6 @@ const TriggerEntry triggerTable[] = {
     {{0.0f, -150.0f, 0.0f}, {fallPlaneHalfWidth, 1.0f, fallPlaneHalfWidth}, &triggerActor8Name},  // fall plane
 };
 constexpr std::size_t bridgeTriggerIndex = 5;
-
-Sphere* newLoadedModel(const char* path) {
-    Sphere* record = new Sphere();
-    loadModel(record, path);
-    return record;
-}
 
 glm::vec3 toGlm(const NxVec3& v) { return glm::vec3(v.x, v.y, v.z); }
 
@@ -195,7 +190,7 @@ NxMat33 rollerOrientation(float angle) {
 
 }  // namespace
 
-void advanceMap2Movers(double clockSeconds) {
+void advanceMap2Movers(double (*clock)()) {
     // Roller: turned by the angle from before this step.
     const NxMat33 orientation = rollerOrientation(rollerAngle);
     rollerAngle += rollerStep;
@@ -219,7 +214,7 @@ void advanceMap2Movers(double clockSeconds) {
     // Bridge: sinks with its trigger once the timer has run for 6 seconds.
     if (!bridgeTimerArmed && sinkingBridge) {
         const NxVec3 q = sinkingBridge->getGlobalPosition();
-        if (q.y > bridgeBottom && clockSeconds - bridgeTimerStart > bridgeDelaySeconds) {
+        if (q.y > bridgeBottom && clock() - bridgeTimerStart > bridgeDelaySeconds) {
             sinkingBridge->setGlobalPosition(NxVec3(q.x, static_cast<float>(q.y - bridgeStep), q.z));
             placeEntry(bridgeEntry, glm::vec3(0.0f, q.y + 0.5f, 0.0f));
             if (bridgeTrigger) shiftY(bridgeTrigger, -bridgeStep);
@@ -236,9 +231,9 @@ Map2::Map2()
     map2Status = StatusPlaying;
     wallEnabled = true;
     platformsEnabled = false;
-    for (const SceneryEntry& entry : sceneryTable) sceneryModels.push_back(newLoadedModel(entry.model));
+    for (const SceneryEntry& entry : sceneryTable) sceneryModels.push_back(levels::newLoadedModel(entry.model));
     map2Models = sceneryModels;
-    buttonModel = newLoadedModel("Common\\button.fbx");
+    buttonModel = levels::newLoadedModel("Common\\button.fbx");
 }
 
 Map2::~Map2() {
@@ -281,23 +276,18 @@ void Map2::init(NxScene* newScene, NxActor* newBall) {
         }
     }
     if (!texturesLoaded) {
-        loadColorTexture(buttonModel, "Common\\button.raw", 128, 128);
-        loadNormalMap(buttonModel, "Common\\glowN.raw", 128, 128);
+        levels::loadButtonTextures(buttonModel);
         texturesLoaded = true;
     }
 
-    for (std::size_t i = 0; i < 8; ++i) {
-        triggerSize = triggerTable[i].size;
-        triggerActors[i] = createTrigger(triggerTable[i].position);
-        if (triggerActors[i]) triggerActors[i]->setName(*triggerTable[i].name);
-    }
+    levels::createNamedTriggers(*this, triggerSize, triggerTable, triggerActors);
     bridgeTrigger = triggerActors[bridgeTriggerIndex];
 
-    platformB = createStaticBox({1.521f, -3.152f, -57.08f}, {14.0045f, 3.041f, 5.426f});
-    platformA = createStaticBox({29.519f, -9.173f, -57.08f}, {14.0045f, 3.041f, 5.426f});
-    platformC = createStaticBox({-18.096f, -9.152f, -65.625f}, {5.431f, 3.041f, 14.0045f});
-    liftPlatform = createStaticBox({0.0f, -7.64f, -7.38f}, {3.309f, 1.6105f, 4.7585f});
-    movingWall = createStaticBox({10.24f, 0.0f, -93.831f}, {13.028f, 4.0f, 0.3495f});
+    platformB = createStaticBox(platformBStart, {14.0045f, 3.041f, 5.426f});
+    platformA = createStaticBox(platformAStart, {14.0045f, 3.041f, 5.426f});
+    platformC = createStaticBox(platformCStart, {5.431f, 3.041f, 14.0045f});
+    liftPlatform = createStaticBox(liftStart, {3.309f, 1.6105f, 4.7585f});
+    movingWall = createStaticBox(wallStart, {13.028f, 4.0f, 0.3495f});
     roller = createCapsule({0.0f, -9.7f, -172.017f}, 9.0f, 54.756f);
     sinkingBridge = createStaticBox({38.405f, -0.413f, -122.085f}, {4.45f, 0.25f, 14.0f});
 
@@ -305,7 +295,7 @@ void Map2::init(NxScene* newScene, NxActor* newBall) {
     if (scene && ball) {
         NxActor* const parts[] = {platformA, platformB, platformC, roller, sinkingBridge, liftPlatform, movingWall};
         for (NxActor* part : parts)
-            if (part) scene->setActorPairFlags(*part, *ball, contactFlags);
+            if (part) scene->setActorPairFlags(*part, *ball, NxContactAllTouchEvents);
     }
 
     if (scene) scene->setUserTriggerReport(&map2TriggerCallback);
@@ -319,7 +309,7 @@ std::vector<Sphere*> Map2::getModels() { return map2Models; }
 Sphere* Map2::getPropModel() { return propModel; }
 
 Sphere* Map2::getButtonModel() {
-    advanceMap2Movers(glfw2::glfwGetTime());
+    advanceMap2Movers(glfw2::glfwGetTime);
     return buttonModel;
 }
 

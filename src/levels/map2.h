@@ -79,5 +79,6 @@ extern float rollerAngle;       // radians
 extern Map2TriggerCallback map2TriggerCallback;
 
 // One step of the level's drawn movers (roller, wall, bridge), as each
-// getButtonModel call makes it. clockSeconds is the window clock.
-void advanceMap2Movers(double clockSeconds);
+// getButtonModel call makes it. clock answers the window clock's seconds; it
+// is read only while the bridge waits to sink.
+void advanceMap2Movers(double (*clock)());

@@ -49,25 +49,13 @@ const SceneryEntry sceneryTable[] = {
     {"Common\\Map03\\bruecke.fbx", "Common\\Map03\\holz.raw", "Common\\Map03\\holzN.raw", 512, bridgePositions[1]},
 };
 
-// The triggers in creation order: position given to createTrigger (the box
-// sits 2 higher), half-extents, name.
-struct TriggerEntry {
-    glm::vec3 position;
-    glm::vec3 size;
-    const char* const* name;  // address of the shared name constant
-};
-const TriggerEntry triggerTable[] = {
+// The triggers in creation order.
+const levels::TriggerEntry triggerTable[] = {
     {{-200.0f, -136.0f, -27.5f}, buttonTriggerSize, &triggerActorName},
     {{-352.5f, 3.8f, 12.3f}, buttonTriggerSize, &triggerActor2Name},
     {{-205.7f, -1.8f, 190.6f}, buttonTriggerSize, &triggerActor3Name},
     {{0.0f, -150.0f, 0.0f}, fallPlaneTriggerSize, &triggerActor8Name},
 };
-
-Sphere* newLoadedModel(const char* path) {
-    Sphere* record = new Sphere();
-    loadModel(record, path);
-    return record;
-}
 
 }  // namespace
 
@@ -79,13 +67,13 @@ Map3::Map3()
     map3Status = StatusPlaying;
     buttonPressed1 = buttonPressed2 = buttonPressed3 = false;
     for (const SceneryEntry& entry : sceneryTable) {
-        Sphere* record = newLoadedModel(entry.model);
+        Sphere* record = levels::newLoadedModel(entry.model);
         record->translated = true;
         record->position = entry.position;
         sceneryModels.push_back(record);
     }
     map3Models = sceneryModels;
-    buttonModel = newLoadedModel("Common\\button.fbx");
+    buttonModel = levels::newLoadedModel("Common\\button.fbx");
 }
 
 Map3::~Map3() {
@@ -108,23 +96,18 @@ void Map3::init(NxScene* newScene, NxActor* newBall) {
             loadColorTexture(sceneryModels[i], entry.colorTexture, entry.textureSize, entry.textureSize);
             loadNormalMap(sceneryModels[i], entry.normalMap, entry.textureSize, entry.textureSize);
         }
-        loadColorTexture(buttonModel, "Common\\button.raw", 128, 128);
-        loadNormalMap(buttonModel, "Common\\glowN.raw", 128, 128);
+        levels::loadButtonTextures(buttonModel);
         texturesLoaded = true;
     }
 
-    for (std::size_t i = 0; i < 4; ++i) {
-        triggerSize = triggerTable[i].size;
-        triggerActors[i] = createTrigger(triggerTable[i].position);
-        if (triggerActors[i]) triggerActors[i]->setName(*triggerTable[i].name);
-    }
+    levels::createNamedTriggers(*this, triggerSize, triggerTable, triggerActors);
 
     for (int i = 0; i < 2; ++i) map3Bridges[i] = createStaticBox(bridgePositions[i], bridgeHalfExtents);
 
     // The contact handler hears of the ball touching a bridge (second first).
     if (scene && ball) {
         for (int i = 1; i >= 0; --i)
-            if (map3Bridges[i]) scene->setActorPairFlags(*map3Bridges[i], *ball, 14);
+            if (map3Bridges[i]) scene->setActorPairFlags(*map3Bridges[i], *ball, NxContactAllTouchEvents);
     }
 
     if (scene) scene->setUserTriggerReport(&map3TriggerCallback);

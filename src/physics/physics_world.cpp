@@ -18,12 +18,11 @@ enum EngineParameter : int {
     VisualizeCollisionShapes = 39,
 };
 
-constexpr unsigned contactPairFlags = NxContactStartTouch | NxContactEndTouch | NxContactTouch;  // 14
 constexpr int remoteDebuggerPort = 5425;
 
 void setBallPairFlags(NxActor* ball) {
     // A missing actor (no level mesh, a ball that could not be made) has no pair.
-    if (levelMeshActor && ball) physicsScene->setActorPairFlags(*levelMeshActor, *ball, contactPairFlags);
+    if (levelMeshActor && ball) physicsScene->setActorPairFlags(*levelMeshActor, *ball, NxContactAllTouchEvents);
 }
 
 }  // namespace
@@ -84,10 +83,8 @@ void initPhysics() {
     setBallPairFlags(gforceBall);
 
     elapsedSeconds();  // restarts the frame clock
-    if (physicsScene) {
-        std::printf("Starting PhysX \n");
-        stepPhysics();
-    }
+    std::printf("Starting PhysX \n");
+    stepPhysics();
     physicsSdk->connectRemoteDebugger("localhost", remoteDebuggerPort, 0xFFFFFFFFu);
 }
 

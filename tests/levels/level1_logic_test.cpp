@@ -25,6 +25,10 @@ protected:
     void SetUp() override {
         savedModels = map1Models;
         savedBridge = map1Bridge;
+        reset();
+    }
+    // Back to the start state without touching what SetUp saved.
+    void reset() {
         map1Models.clear();
         for (Sphere& record : records) map1Models.push_back(&record);
         bridge.position = toNx(kBridgeStart);
@@ -90,7 +94,7 @@ TEST_F(TriggerReportTest, ReactsOnlyToStayOnItsOwnNameConstants) {
                            nullptr};
     for (const TriggerCase& c : kTriggerCases) {
         SCOPED_TRACE(c.label);
-        SetUp();
+        reset();
         const glm::vec3 modelBefore = records[5].position;
         report(names[c.nameKind], c.status);
         EXPECT_EQ(map1Status, c.expectedStatus);

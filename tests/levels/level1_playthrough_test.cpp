@@ -111,9 +111,8 @@ TEST_F(Level1Playthrough, RollingOffTheEdgeFallsAndRestartRebuilds) {
     Map1* level = dynamic_cast<Map1*>(currentMap);
     ASSERT_NE(level, nullptr);
     const std::vector<Sphere*> models = currentMap->getModels();
-    shutdownPhysics();
-    initPhysics();
-    ASSERT_NE(physicsScene, nullptr);
+    restartLevel();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(currentMap->getStatus(), StatusPlaying);
     EXPECT_EQ(currentMap->getModels(), models);
     ASSERT_NE(map1Bridge, nullptr);

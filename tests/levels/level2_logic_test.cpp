@@ -14,6 +14,16 @@
 
 namespace {
 
+// The window clock the movers read, set by moveAt.
+double moverClockSeconds = 0.0;
+double moverClock() { return moverClockSeconds; }
+
+// One step of the drawn movers with the clock at seconds.
+void moveAt(double seconds) {
+    moverClockSeconds = seconds;
+    advanceMap2Movers(moverClock);
+}
+
 class Level2Test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,42 +121,42 @@ TEST_F(Level2Test, LiftRisesToItsTopAndStays) {
 TEST_F(Level2Test, WallShuttlesBetweenItsLimits) {
     // Starts towards -z; the call that finds it past a limit reverses and still
     // steps the old way.
-    for (int call = 1; call < 4995; ++call) advanceMap2Movers(0.0);
+    for (int call = 1; call < 4995; ++call) moveAt(0.0);
     EXPECT_FALSE(wallDirection);
-    advanceMap2Movers(0.0);
+    moveAt(0.0);
     EXPECT_TRUE(wallDirection);
     EXPECT_NEAR(movingWall->getGlobalPosition().z, -97.8324f, 1e-3);
-    for (int call = 4996; call <= 14985; ++call) advanceMap2Movers(0.0);
+    for (int call = 4996; call <= 14985; ++call) moveAt(0.0);
     EXPECT_FALSE(wallDirection);
     EXPECT_NEAR(movingWall->getGlobalPosition().z, -89.8296f, 1e-3);
     // The wall stop halts it where it is.
     stay(triggerActor5Name);
     const float z = movingWall->getGlobalPosition().z;
-    advanceMap2Movers(0.0);
+    moveAt(0.0);
     EXPECT_EQ(movingWall->getGlobalPosition().z, z);
 }
 
 TEST_F(Level2Test, BridgeSinksSixSecondsAfterItsTrigger) {
-    advanceMap2Movers(100.0);  // not armed yet: nothing sinks
+    moveAt(100.0);  // not armed yet: nothing sinks
     EXPECT_FLOAT_EQ(y(sinkingBridge), -0.413f);
     glfw2::setTimeSourceForTesting([] { return 12.9; });
     stay(triggerActor6Name);
     glfw2::setTimeSourceForTesting(nullptr);
     EXPECT_EQ(bridgeTimerStart, 12);
-    advanceMap2Movers(18.0);  // not more than 6 s yet
+    moveAt(18.0);  // not more than 6 s yet
     EXPECT_FLOAT_EQ(y(sinkingBridge), -0.413f);
-    advanceMap2Movers(18.01);
+    moveAt(18.01);
     EXPECT_LT(y(sinkingBridge), -0.413f);
     EXPECT_NEAR(map2Models[0]->position.y, 0.087f, 1e-5);
     int steps = 1;
     while (y(sinkingBridge) > -7.0f && steps < 200000) {
-        advanceMap2Movers(30.0);
+        moveAt(30.0);
         ++steps;
     }
     EXPECT_NEAR(y(sinkingBridge), -7.00005f, 1e-3);
     EXPECT_NEAR(steps, 82256, 200);
     const float rest = y(sinkingBridge);
-    advanceMap2Movers(30.0);
+    moveAt(30.0);
     EXPECT_EQ(y(sinkingBridge), rest);
     // Its trigger sank with it.
     EXPECT_NEAR(bridgeTrigger->getGlobalPosition().y, -2.5f - (-0.413f - rest), 1e-2);
@@ -163,7 +173,7 @@ TEST_F(Level2Test, GoalWinsAndFallPlaneFalls) {
 
 TEST_F(Level2Test, RollerAngleStopsGrowingAt2048) {
     rollerAngle = 2047.99f;
-    for (int i = 0; i < 1000; ++i) advanceMap2Movers(0.0);
+    for (int i = 0; i < 1000; ++i) moveAt(0.0);
     EXPECT_EQ(rollerAngle, 2048.0f);
 }
 

@@ -76,8 +76,8 @@ constexpr float kMaxRayLength = 1.0e4f;
 constexpr std::uint32_t kMaxCookedCount = 1u << 22;
 constexpr std::uint32_t kCookedMagic = 0x4D435651;  // "QVCM" in memory on little-endian hosts
 constexpr std::uint32_t kCookedVersion = 1;
-// Triangle mesh descriptor flag: 16-bit indices.
-constexpr unsigned kMesh16BitIndices = 2;
+// Engine parameters are numbered 0 to kParameterCount - 1.
+constexpr int kParameterCount = 128;
 
 // FNV-1a over raw bytes, continued from `hash`.
 std::uint32_t fnv1a(const void* data, std::size_t size, std::uint32_t hash = 2166136261u) {
@@ -174,7 +174,6 @@ private:
 // Validates a descriptor's arrays and copies them; false on any fault.
 bool copyMeshArrays(const NxTriangleMeshDesc& desc, std::vector<float>& vertices, std::vector<int>& indices) {
     if (!desc.isValid()) return false;
-    const bool shortIndices = (desc.flags & kMesh16BitIndices) != 0;
     vertices.resize(std::size_t(desc.numVertices) * 3);
     indices.resize(std::size_t(desc.numTriangles) * 3);
     const auto* points = static_cast<const unsigned char*>(desc.points);
@@ -191,13 +190,7 @@ bool copyMeshArrays(const NxTriangleMeshDesc& desc, std::vector<float>& vertices
         const unsigned char* row = triangles + std::size_t(t) * desc.triangleStrideBytes;
         for (int k = 0; k < 3; ++k) {
             std::uint32_t index;
-            if (shortIndices) {
-                std::uint16_t value;
-                std::memcpy(&value, row + k * 2, 2);
-                index = value;
-            } else {
-                std::memcpy(&index, row + k * 4, 4);
-            }
+            std::memcpy(&index, row + k * 4, 4);
             if (index >= desc.numVertices) return false;
             indices[std::size_t(t) * 3 + k] = static_cast<int>(index);
         }
@@ -515,7 +508,11 @@ private:
     std::vector<ActorImpl*> dirtyActors_;
     unsigned nextShapeId_ = 0;
     std::map<PairKey, PairRecord> pairs_;
-    std::map<std::pair<unsigned, unsigned>, std::pair<ShapeImpl*, ShapeImpl*>> triggerInside_;
+    // (trigger shape id, other shape id) -> the two shapes: the overlaps of
+    // the last sub-step, and those of the running one (kept to reuse).
+    using TriggerOverlaps = std::map<std::pair<unsigned, unsigned>, std::pair<ShapeImpl*, ShapeImpl*>>;
+    TriggerOverlaps triggerInside_;
+    TriggerOverlaps triggerInsideNow_;
 
     NxUserContactReport* contactReport_ = nullptr;
     NxUserTriggerReport* triggerReport_ = nullptr;
@@ -616,10 +613,6 @@ std::unique_ptr<btCollisionShape> makeBulletShape(const NxShapeDesc& desc) {
             const auto& capsule = static_cast<const NxCapsuleShapeDesc&>(desc);
             return std::make_unique<btCapsuleShape>(capsule.radius, capsule.height);
         }
-        case NxShapePlane: {
-            const auto& plane = static_cast<const NxPlaneShapeDesc&>(desc);
-            return std::make_unique<btStaticPlaneShape>(toBt(plane.normal).normalized(), plane.d);
-        }
         default:
             return nullptr;
     }
@@ -663,8 +656,8 @@ NxActor* SceneImpl::createActor(const NxActorDesc& desc) {
         actor->shapes.push_back(std::move(shape));
     }
 
+    // isValid() has made sure that a dynamic actor has a solid shape.
     if (desc.body) actor->mass = desc.body->mass > 0 ? desc.body->mass : volumeMass;
-    if (actor->hasBody && !actor->kinematic && actor->solidShapes.empty()) return nullptr;
 
     if (!actor->solidShapes.empty()) {
         btCollisionShape* bodyShape = nullptr;
@@ -860,7 +853,8 @@ void SceneImpl::collectContacts() {
 
 void SceneImpl::collectTriggers() {
     if (triggerShapes_.empty()) return;
-    std::map<std::pair<unsigned, unsigned>, std::pair<ShapeImpl*, ShapeImpl*>> inside;
+    TriggerOverlaps& inside = triggerInsideNow_;
+    inside.clear();
     for (ShapeImpl* trigger : triggerShapes_) {
         btCollisionObject& volume = *trigger->triggerVolume;
         volume.setWorldTransform(trigger->actor->currentPose() * trigger->local);
@@ -896,10 +890,10 @@ public:
         scenes_.clear();  // before the meshes their shapes point into
         meshes_.clear();
     }
+    // The parameters only tune what a debugger would show and the skin width,
+    // which this engine does not use: a valid one is accepted and dropped.
     bool setParameter(int parameter, float value) override {
-        if (parameter < 0 || parameter >= int(parameters_.size()) || !finite(value)) return false;
-        parameters_[parameter] = value;
-        return true;
+        return parameter >= 0 && parameter < kParameterCount && finite(value);
     }
     NxScene* createScene(const NxSceneDesc& desc) override {
         // No physics hardware here: a hardware scene is always refused, and
@@ -942,7 +936,6 @@ public:
 private:
     std::vector<std::unique_ptr<SceneImpl>> scenes_;
     std::vector<std::unique_ptr<MeshImpl>> meshes_;
-    std::vector<float> parameters_ = std::vector<float>(128, 0.0f);
     bool remoteDebuggerRequested_ = false;
 };
 
@@ -1048,11 +1041,6 @@ bool NxCapsuleShapeDesc::isValid() const {
     return NxShapeDesc::isValid() && finite(radius) && radius > 0 && finite(height) && height >= 0;
 }
 
-bool NxPlaneShapeDesc::isValid() const {
-    if (!NxShapeDesc::isValid() || !finite(normal) || !finite(d)) return false;
-    return normal.x * normal.x + normal.y * normal.y + normal.z * normal.z > 0;
-}
-
 bool NxTriangleMeshShapeDesc::isValid() const { return NxShapeDesc::isValid() && meshData != nullptr; }
 
 bool NxBodyDesc::isValid() const {
@@ -1097,8 +1085,8 @@ bool NxTriangleMeshDesc::isValid() const {
     if (numVertices == 0 || numTriangles == 0 || !points || !triangles) return false;
     if (numVertices > kMaxCookedCount || numTriangles > kMaxCookedCount) return false;
     if (pointStrideBytes < 3 * sizeof(float)) return false;
-    const unsigned indexBytes = (flags & kMesh16BitIndices) ? 2 : 4;
-    if (triangleStrideBytes < 3 * indexBytes) return false;
+    if (flags != 0) return false;  // only 32-bit indices are read
+    if (triangleStrideBytes < 3 * sizeof(std::uint32_t)) return false;
     return true;
 }
 

@@ -21,7 +21,6 @@ struct NxVec3 {
 // 3x3 rotation, row by row: m[row][column].
 struct NxMat33 {
     float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    static NxMat33 identity() { return NxMat33(); }
 };
 
 // Rigid pose: rotation then translation.
@@ -46,6 +45,9 @@ enum NxContactEvent : unsigned {
     NxContactEndTouch = 4,
     NxContactTouch = 8,
 };
+// Actor pair flags that report every touch event of the pair: its start, its
+// end and the ongoing touch (14).
+constexpr unsigned NxContactAllTouchEvents = NxContactStartTouch | NxContactEndTouch | NxContactTouch;
 
 // Trigger status bits; also the trigger bits of NxShapeDesc::shapeFlags.
 enum NxTriggerStatus : unsigned {
@@ -176,14 +178,6 @@ public:
     unsigned flags = 0;
 };
 
-class NxPlaneShapeDesc : public NxShapeDesc {
-public:
-    NxPlaneShapeDesc() : NxShapeDesc(NxShapePlane) {}
-    bool isValid() const override;
-    NxVec3 normal{0, 1, 0};
-    float d = 0;
-};
-
 class NxTriangleMeshShapeDesc : public NxShapeDesc {
 public:
     NxTriangleMeshShapeDesc() : NxShapeDesc(NxShapeMesh) {}
@@ -243,7 +237,7 @@ public:
     unsigned triangleStrideBytes = 0;
     const void* points = nullptr;
     const void* triangles = nullptr;
-    unsigned flags = 0;  // 0: 32-bit indices
+    unsigned flags = 0;  // 0: 32-bit indices, the only layout read (others are refused)
     unsigned heightFieldVerticalAxis = 0xFF;
     float heightFieldVerticalExtent = 0;
     float convexEdgeThreshold = 0.001f;
