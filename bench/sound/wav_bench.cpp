@@ -2,6 +2,8 @@
 // 16-bit, 141 KB), and a file whose data sits behind a thousand small chunks.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -16,8 +18,11 @@ struct Files {
     std::string folder = makeTempFolder("qv_wavbench_");
     std::string music = folder + "/music.wav";
     std::string chunky = folder + "/chunky.wav";
+    std::size_t musicBytes = 0;  // the whole music file, header included
     Files() {
-        writeFile(music, pcm16Wave(tone(440.0, 3.2)));
+        const Bytes musicFile = pcm16Wave(tone(440.0, 3.2));
+        musicBytes = musicFile.size();
+        writeFile(music, musicFile);
         std::vector<Chunk> chunks;
         for (int index = 0; index < 1000; ++index) chunks.push_back(chunk("junk", pattern(index % 5 + 1)));
         chunks.push_back(chunk("fmt ", pcm16Format()));
@@ -47,7 +52,7 @@ void loadAndDelete(benchmark::State& state, const std::string& path) {
 
 void BM_LoadMusicLoop(benchmark::State& state) {
     loadAndDelete(state, files().music);
-    state.SetBytesProcessed(state.iterations() * 3 * 22050 * 2);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(files().musicBytes));
 }
 BENCHMARK(BM_LoadMusicLoop);
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr float pushScale = 500.0f;         // acceleration per unit push factor
 constexpr float pullScaleBase = 300.0f;     // added to gforceStrength for the pull scale
 constexpr float pullStrengthStep = 50.0f;   // per frame of pulling
 constexpr float pullStrengthLimit = 800.0f; // no raise at or above this
@@ -43,12 +42,6 @@ constexpr GlowFace glowFaces[6] = {
 glm::vec3 positionOf(const NxActor* actor) {
     const NxVec3 p = actor->getGlobalPosition();
     return {p.x, p.y, p.z};
-}
-
-float pushFactorOf(const NxActor* ball) {
-    if (ball == stickyBall) return stickyFactor;
-    if (ball == glowBall) return glowFactor;
-    return gforceFactor;
 }
 
 // The pull on one ball: along the ground towards the heavy ball, times that
@@ -97,15 +90,15 @@ bool ballsExist() { return physicsScene != nullptr && currentBall != nullptr; }
 
 void pushCurrentBall() {
     if (!ballsExist()) return;
+    // Forward is the ground direction from the camera to the ball. With no
+    // horizontal offset (camera distance 0) it is undefined: no push.
+    const float horizontal = std::sqrt(cameraOffset.x * cameraOffset.x + cameraOffset.z * cameraOffset.z);
+    if (!(horizontal > 0.0f) || !std::isfinite(horizontal)) return;
+    const glm::vec3 f(-cameraOffset.x / horizontal, 0.0f, -cameraOffset.z / horizontal);
     PlayServices& services = playServices();
     static const int pushKeys[4] = {'W', 'S', 'D', 'A'};
     for (int key : pushKeys) {
         if (!services.keyDown(key)) continue;
-        // Forward is the ground direction from the camera to the ball. With
-        // no horizontal offset (camera distance 0) it is undefined: no push.
-        const float horizontal = std::sqrt(cameraOffset.x * cameraOffset.x + cameraOffset.z * cameraOffset.z);
-        if (!(horizontal > 0.0f) || !std::isfinite(horizontal)) continue;
-        const glm::vec3 f(-cameraOffset.x / horizontal, 0.0f, -cameraOffset.z / horizontal);
         glm::vec3 direction;
         switch (key) {
         case 'W': direction = f; break;

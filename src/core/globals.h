@@ -125,3 +125,14 @@ extern NxActor* gforceBall;
 extern NxActor* glowBall;
 extern NxActor* stickyBall;
 extern float frameTime;  // seconds of the last physics step, 1/60 before the first
+
+// ---- Ball pushes (ball control and the headless playthroughs share them).
+// The play frame's push on the current ball: mass x unit direction x
+// pushScale x the ball's push factor (x frameTime inside pushActor).
+constexpr float pushScale = 500.0f;  // acceleration per unit push factor
+// The push factor of a ball: the sticky or glowing ball's own, else the heavy ball's.
+inline float pushFactorOf(const NxActor* ball) {
+    if (ball == stickyBall) return stickyFactor;
+    if (ball == glowBall) return glowFactor;
+    return gforceFactor;
+}

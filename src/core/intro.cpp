@@ -9,7 +9,6 @@
 #include "core/states.h"
 #include "models/models.h"
 #include "platform/window/window.h"
-#include "render/renderer.h"
 
 namespace {
 

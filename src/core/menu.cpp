@@ -3,10 +3,10 @@
 // Drawing the hall is menu_scene.cpp's.
 #include "core/menu.h"
 
-#include <cmath>
 #include <iostream>
 
 #include "core/globals.h"
+#include "core/menu_layout.h"
 #include "core/play_services.h"
 #include "core/states.h"
 #include "levels/default_map.h"
@@ -18,20 +18,6 @@ namespace {
 
 bool menuControlsFree() { return !menuAnimating && !panelBusy; }
 
-// The music source of a level number; 0 (no source) outside 1..3.
-unsigned levelMusic(int level) {
-    switch (level) {
-        case 1:
-            return level1Music;
-        case 2:
-            return level2Music;
-        case 3:
-            return level3Music;
-        default:
-            return 0;
-    }
-}
-
 // Keys 1, 2, 3, in that order; with several held the highest one wins.
 void menuLevelKeys(const MenuKeys& keys) {
     PlayServices& services = playServices();
@@ -40,7 +26,7 @@ void menuLevelKeys(const MenuKeys& keys) {
         services.shutdownPhysics();
         currentLevel = level;
         services.resetLevelGeometry();
-        menuLookAt = glm::vec3(1.0f, 0.0f, 1.0f);
+        menuLookAt = menu_layout::restLookAt;
         panelTrigger = false;
         panelBusy = false;
         gameState = StateLoadLevel;
@@ -84,7 +70,7 @@ void menuMoveStep() {
     // Straight line in x and z; y rides an arc over the straight line.
     eyePosition.x += menuDelta.x / frames;
     menuBaseY += menuDelta.y / frames;
-    eyePosition.y = static_cast<float>(menuBaseY + menuMoveArcHeight * std::sin(n * 3.14 / 250.0));
+    eyePosition.y = menuBaseY + menuMoveArcHeight * menuPressFactor(n);
     eyePosition.z += menuDelta.z / frames;
     menuAnimFrame = n + 1;
     if (n + 1 >= menuMoveFrames / 2 && menuSwapToCrate) menuObjectModel = &kiste1Model;
@@ -163,20 +149,20 @@ void menuEnterAction() {
         case MenuStart:
             currentLevel = 1;
             services.shutdownPhysics();
-            menuLookAt = glm::vec3(1.0f, 0.0f, 1.0f);
+            menuLookAt = menu_layout::restLookAt;
             gameState = StateLoadLevel;
             break;
         case MenuResume:
             if (!levelActive) break;
             gameState = StatePlay;
-            menuLookAt = glm::vec3(1.0f, 0.0f, 1.0f);
+            menuLookAt = menu_layout::restLookAt;
             // A level number without a level object keeps the menu light rather
             // than reading through a null pointer.
             if (currentMap) lightPosition = currentMap->getLightPosition();
-            playLooped(levelMusic(currentLevel));
-            pauseSource(menuMusic);
-            for (unsigned source : machineSounds) pauseSource(source);
-            for (unsigned source : transformerSounds) pauseSource(source);
+            // The level's music first, then the menu's sounds paused (the intro
+            // music, paused since the level started, is paused again: harmless).
+            services.startLevelMusic(currentLevel);
+            services.pauseMenuSounds();
             break;
         case MenuLevelPanel:
             panelTrigger = true;

@@ -1,7 +1,7 @@
 #include "sound/sound.h"
 
 #include <climits>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/globals.h"
@@ -17,10 +17,8 @@ namespace {
 // loaded RTLD_NODELETE, so these stay valid after the device list that looked
 // them up has released its handle.
 AudioEntryPoints openDeviceCalls;
-bool deviceOpen = false;
-
-// The calls to make, or null when sound is silent.
-const AudioEntryPoints* calls() { return deviceOpen ? &openDeviceCalls : nullptr; }
+// &openDeviceCalls while a device is open; null while sound is silent.
+const AudioEntryPoints* deviceCalls = nullptr;
 
 const char* const soundFolder = "Media\\";
 
@@ -34,11 +32,20 @@ constexpr double crossFadeStep = 0.01;  // per menu frame: 100 frames from intro
 const float machineSpots[4][2] = {{15.0f, 15.0f}, {15.0f, -15.0f}, {-15.0f, 15.0f}, {-15.0f, -15.0f}};
 constexpr float transformerHeight = 20.0f;
 
+// Applies a step to the eight menu effects: machines 0-3, then transformers 0-3.
+template <typename Step>
+void forEachMenuEffect(Step step) {
+    for (unsigned machine : machineSounds) {
+        step(machine);
+    }
+    for (unsigned transformer : transformerSounds) {
+        step(transformer);
+    }
+}
+
 }  // namespace
 
-const AudioEntryPoints* soundEntryPoints() { return calls(); }
-
-void initAudio() { initAudio(openalLibraryFile); }
+const AudioEntryPoints* soundEntryPoints() { return deviceCalls; }
 
 void initAudio(const char* libraryFile) {
     delete waveLoader;
@@ -50,10 +57,8 @@ void initAudio(const char* libraryFile) {
     }
 }
 
-bool initAudioDevice() { return initAudioDevice(openalLibraryFile); }
-
 bool initAudioDevice(const char* libraryFile) {
-    deviceOpen = false;
+    deviceCalls = nullptr;
     AudioDeviceList deviceList(libraryFile);
     if (deviceList.devices.empty()) {
         return false;
@@ -73,14 +78,15 @@ bool initAudioDevice(const char* libraryFile) {
     // The device and context stay open, current, for the rest of the run.
     if (opened) {
         openDeviceCalls = al;
-        deviceOpen = true;
+        deviceCalls = &openDeviceCalls;
     }
     return opened;
 }
 
 bool loadWaveIntoBuffer(const char* path, unsigned buffer) {
-    const AudioEntryPoints* al = calls();
-    if (waveLoader == nullptr) {
+    // Without a device nothing could hold the data: do not read the file.
+    const AudioEntryPoints* al = soundEntryPoints();
+    if (al == nullptr || waveLoader == nullptr) {
         return false;
     }
     int waveId = -1;
@@ -92,7 +98,7 @@ bool loadWaveIntoBuffer(const char* path, unsigned buffer) {
         return false;
     }
     int format = 0;
-    bool loaded = al != nullptr && waveLoader->getBufferFormat(waveId, al->alGetEnumValue, &format) == WaveOk &&
+    bool loaded = waveLoader->getBufferFormat(waveId, al->alGetEnumValue, &format) == WaveOk &&
                   wave->dataSize <= static_cast<std::uint32_t>(INT_MAX) &&
                   wave->format.samplesPerSecond <= static_cast<std::uint32_t>(INT_MAX);
     if (loaded) {
@@ -106,7 +112,7 @@ bool loadWaveIntoBuffer(const char* path, unsigned buffer) {
 }
 
 unsigned loadSound(const char* name) {
-    const AudioEntryPoints* al = calls();
+    const AudioEntryPoints* al = soundEntryPoints();
     if (name == nullptr) {
         name = "";
     }
@@ -142,19 +148,19 @@ void playLooped(unsigned source) {
 }
 
 void pauseSource(unsigned source) {
-    if (const AudioEntryPoints* al = calls(); al != nullptr && source != 0) {
+    if (const AudioEntryPoints* al = soundEntryPoints(); al != nullptr && source != 0) {
         al->alSourcePause(source);
     }
 }
 
 void playSource(unsigned source) {
-    if (const AudioEntryPoints* al = calls(); al != nullptr && source != 0) {
+    if (const AudioEntryPoints* al = soundEntryPoints(); al != nullptr && source != 0) {
         al->alSourcePlay(source);
     }
 }
 
 void setSourceLooping(unsigned source, bool looping) {
-    if (const AudioEntryPoints* al = calls(); al != nullptr && source != 0) {
+    if (const AudioEntryPoints* al = soundEntryPoints(); al != nullptr && source != 0) {
         al->alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     }
 }
@@ -165,13 +171,13 @@ void setSourceGain(unsigned source, float gain) {
     if (!(gain > 0.0f)) {
         gain = 0.0f;
     }
-    if (const AudioEntryPoints* al = calls(); al != nullptr && source != 0) {
+    if (const AudioEntryPoints* al = soundEntryPoints(); al != nullptr && source != 0) {
         al->alSourcef(source, AL_GAIN, gain);
     }
 }
 
 void setSourcePosition(unsigned source, float x, float y, float z) {
-    if (const AudioEntryPoints* al = calls(); al != nullptr && source != 0) {
+    if (const AudioEntryPoints* al = soundEntryPoints(); al != nullptr && source != 0) {
         al->alSource3f(source, AL_POSITION, x, y, z);
     }
 }
@@ -188,12 +194,7 @@ void startUpMusic() {
 }
 
 void pauseMenuSounds() {
-    for (unsigned machine : machineSounds) {
-        pauseSource(machine);
-    }
-    for (unsigned transformer : transformerSounds) {
-        pauseSource(transformer);
-    }
+    forEachMenuEffect(pauseSource);
     pauseSource(menuMusic);
     pauseSource(introMusic);
 }
@@ -221,12 +222,7 @@ void pauseLevelMusic() {
 }
 
 void resumeMenuSounds() {
-    for (unsigned machine : machineSounds) {
-        playLooped(machine);
-    }
-    for (unsigned transformer : transformerSounds) {
-        playLooped(transformer);
-    }
+    forEachMenuEffect(playLooped);
     playLooped(menuMusic);
 }
 
@@ -245,24 +241,14 @@ void enterMenuSounds() {
         setSourcePosition(machineSounds[index], machineSpots[index][0], 0.0f, machineSpots[index][1]);
         setSourcePosition(transformerSounds[index], machineSpots[index][0], transformerHeight, machineSpots[index][1]);
     }
-    for (unsigned machine : machineSounds) {
-        playLooped(machine);
-    }
-    for (unsigned transformer : transformerSounds) {
-        playLooped(transformer);
-    }
-    for (unsigned machine : machineSounds) {
-        setSourceGain(machine, machineGain);
-    }
-    for (unsigned transformer : transformerSounds) {
-        setSourceGain(transformer, machineGain);
-    }
+    forEachMenuEffect(playLooped);
+    forEachMenuEffect([](unsigned source) { setSourceGain(source, machineGain); });
 }
 
 void menuCrossFade() {
     // introVolume counts down from 1.0 in steps of 0.01; the hundredth step
-    // leaves it a hair below zero, which must not reach OpenAL as a gain.
-    setSourceGain(introMusic, static_cast<float>(std::fmax(introVolume, 0.0)));
+    // leaves it a hair below zero, which setSourceGain turns into silence.
+    setSourceGain(introMusic, static_cast<float>(introVolume));
     if (introVolume > 0.0) {
         introVolume -= crossFadeStep;
         setSourceGain(menuMusic, static_cast<float>(1.0 - introVolume));

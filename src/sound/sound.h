@@ -2,6 +2,8 @@
 // machine-sound steps. Every function works (silently) without a device.
 #pragma once
 
+#include "platform/openal/openal_library.h"
+
 class CWaves;
 struct AudioEntryPoints;
 
@@ -12,16 +14,13 @@ extern char soundPath[soundPathSize];
 // The game's one WAV reader; created by initAudio, null when sound start-up failed.
 extern CWaves* waveLoader;
 
-// Creates the WAV reader and opens the first OpenAL device; on failure prints
+// Creates the WAV reader and opens the first OpenAL device of the library
+// file (tests name a stand-in library); on failure prints
 // "Failed to initialize OpenAL\n" and the game runs on in silence.
-void initAudio();
-// The same from a named OpenAL library file (tests load a stand-in library).
-void initAudio(const char* libraryFile);
+void initAudio(const char* libraryFile = openalLibraryFile);
 // Opens the first device the device list names and makes a context on it
 // current; true on success. The OpenAL calls of this folder then go to it.
-bool initAudioDevice();
-// The same from a named OpenAL library file.
-bool initAudioDevice(const char* libraryFile);
+bool initAudioDevice(const char* libraryFile = openalLibraryFile);
 // The OpenAL calls sound uses, taken from the library once a device is open;
 // null while no device is open.
 const AudioEntryPoints* soundEntryPoints();

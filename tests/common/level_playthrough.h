@@ -26,9 +26,6 @@
 namespace playthrough {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
-// The play frame's push: mass x unit direction, scaled by 500 x the ball's
-// push factor (and by frameTime inside pushActor).
-constexpr float kPushScale = 500.0f;
 
 inline glm::vec3 position(NxActor* actor) {
     const NxVec3 p = actor->getGlobalPosition();
@@ -38,12 +35,6 @@ inline glm::vec3 position(NxActor* actor) {
 inline glm::vec3 velocity(NxActor* actor) {
     const NxVec3 v = actor->getLinearVelocity();
     return glm::vec3(v.x, v.y, v.z);
-}
-
-inline float pushFactor(NxActor* ball) {
-    if (ball == stickyBall) return stickyFactor;
-    if (ball == glowBall) return glowFactor;
-    return gforceFactor;
 }
 
 // Where a steering run goes and how: target on the ground (x, z), top
@@ -106,7 +97,9 @@ protected:
             const glm::vec2 unit = glm::normalize(pushDirection);
             glm::vec3 direction(unit.x * ball->getMass(), 0.0f, unit.y * ball->getMass());
             glm::vec3 force;
-            pushActor(direction, ball, force, kPushScale * pushFactor(ball));
+            // The play frame's push: mass x unit direction x pushScale x the
+            // ball's push factor (x frameTime inside pushActor).
+            pushActor(direction, ball, force, pushScale * pushFactorOf(ball));
         }
         waitForResults();
         frameTime = kFrameSeconds;

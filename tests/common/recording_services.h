@@ -1,6 +1,6 @@
 // Play services that record every call as one short text ("swap",
 // "drawAllActors 1", "viewport 0 0 1024 768", ...) and do nothing else, with
-// queries over the record. A test folder derives from it and overrides the
+// queries over the record; setLightView also keeps its eye and target. A test folder derives from it and overrides the
 // calls it records in more detail or answers from a script.
 #pragma once
 
@@ -17,6 +17,7 @@ class CallRecordingServices : public PlayServices {
 public:
     std::vector<std::string> calls;  // in call order
     std::set<int> heldKeys;          // what keyDown answers true for
+    std::vector<glm::vec3> lightViewEyes, lightViewTargets;  // setLightView's arguments, in call order
 
     void record(const std::string& text) { calls.push_back(text); }
     static std::string num(long long value) { return std::to_string(value); }
@@ -46,7 +47,11 @@ public:
 
     void drawAllActors(int pass) override { record("drawAllActors " + num(pass)); }
     void drawMesh(const Sphere&, int pass) override { record("drawMesh " + num(pass)); }
-    void setLightView(glm::vec3, glm::vec3) override { record("setLightView"); }
+    void setLightView(glm::vec3 eye, glm::vec3 target) override {
+        record("setLightView");
+        lightViewEyes.push_back(eye);
+        lightViewTargets.push_back(target);
+    }
     void updateShadowMatrix() override { record("updateShadowMatrix"); }
     void updateGlowShadowMatrix(unsigned) override { record("updateGlowShadowMatrix"); }
 

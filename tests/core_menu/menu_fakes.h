@@ -23,18 +23,12 @@ struct DrawCall {
 class RecordingServices : public CallRecordingServices {
 public:
     std::vector<DrawCall> draws;
-    std::vector<glm::vec3> lightViewEyes, lightViewTargets;
 
     int index(const std::string& text) const { return first(text); }
 
     void drawMesh(const Sphere& model, int pass) override {
         CallRecordingServices::drawMesh(model, pass);
         draws.push_back({&model, pass, modelMatrix});
-    }
-    void setLightView(glm::vec3 eye, glm::vec3 target) override {
-        CallRecordingServices::setLightView(eye, target);
-        lightViewEyes.push_back(eye);
-        lightViewTargets.push_back(target);
     }
 };
 

@@ -70,7 +70,6 @@ public:
     NxScene* sceneAfterInit = nullptr;  // what initPhysics leaves in physicsScene
     double* clock = nullptr;         // advanced by secondsPerSwap at every swap
     double secondsPerSwap = 0.0;
-    std::vector<glm::vec3> lightViewTargets;
 
     void swapBuffers() override {
         record("swap");
@@ -84,10 +83,6 @@ public:
     }
     void setWireframe(bool lines) override { record(lines ? "wireframe on" : "wireframe off"); }
 
-    void setLightView(glm::vec3, glm::vec3 target) override {
-        record("setLightView");
-        lightViewTargets.push_back(target);
-    }
     void updateGlowShadowMatrix(unsigned face) override { record("updateGlowShadowMatrix " + num(face)); }
 
     void initPhysics() override {

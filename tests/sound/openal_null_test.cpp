@@ -1,10 +1,11 @@
 // Sound on a real OpenAL Soft device that plays into nothing (the null
-// driver, ALSOFT_DRIVERS=null): loading, the console lines, and the game's
-// sound steps as the menu and the levels use them.
+// driver, chosen in main): loading, the console lines, and the game's sound
+// steps as the menu and the levels use them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/globals.h"
@@ -244,3 +245,11 @@ TEST_F(OpenalNull, WrappersIgnoreSourceZeroAndNegativeGains) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    // Read once, when OpenAL Soft first starts: the null driver, which plays
+    // into nothing, whatever sound hardware the machine has.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

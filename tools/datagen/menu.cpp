@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
+#include "core/menu_layout.h"
 #include "datagen.h"
 
 using namespace datagen;
@@ -71,8 +72,11 @@ void writePanelNormalMap(const std::string& gamePath, int size, int cell) {
     });
 }
 
-// Copies an RGBA picture (row 0 at the bottom) into a square RGB texture.
+// Copies a square RGBA picture (row 0 at the bottom) into an RGB texture.
 void writeImageRaw(const std::string& gamePath, const Image& image) {
+    if (image.width != image.height)
+        fail(gamePath + " is a square texture; the picture is " + std::to_string(image.width) + " x " +
+             std::to_string(image.height));
     writeRaw(gamePath, image.width, [&image](int x, int y) {
         const Rgba c = image.pixels[static_cast<std::size_t>(y) * image.width + x];
         return Rgb(c.r, c.g, c.b);
@@ -135,9 +139,8 @@ Mesh hallWalls() {
     tileGrid(mesh, {-half, height, -half}, X, Z, 2 * half, 2 * half, tile, wallPatternSpan);  // ceiling
 
     // Stop signs, in hall-local coordinates (world y + 12).
-    const glm::vec3 stops[4] = {
-        {34.1f, -8.2f, 4.8f}, {-6.4f, 3.7f, -36.0f}, {-35.4f, -9.6f, -1.9f}, {-8.2f, -6.3f, 30.2f}};
-    const glm::vec3 lookAt(1.0f, 0.0f, 1.0f);
+    const glm::vec3* stops = menu_layout::cameraStops;
+    const glm::vec3 lookAt = menu_layout::restLookAt;
     for (int k = 0; k < 4; ++k) {
         const glm::vec3 eye = stops[k] + glm::vec3(0.0f, 12.0f, 0.0f);
         const glm::vec3 view = lookAt + glm::vec3(0.0f, 12.0f, 0.0f) - eye;
@@ -320,7 +323,7 @@ Mesh disc() {
 // the level-panel stop when its view tilts down to (1, -30, 1). Built in
 // world space, facing that stop, then taken back to local.
 Mesh levelPanel() {
-    const glm::vec3 eye(-6.4f, 3.7f, -36.0f);
+    const glm::vec3 eye = menu_layout::cameraStops[1];
     const glm::vec3 centre(-4.0f, -8.0f, -24.0f);
     const glm::vec3 normal = glm::normalize(eye - centre);
     const glm::vec3 right = glm::normalize(glm::cross(-normal, glm::vec3(0, 1, 0)));

@@ -1,4 +1,5 @@
 #include "core/globals.h"
+#include "core/menu_layout.h"
 
 Sphere screenQuadModel;
 Sphere stickyBallModel, gforceBallModel, glowBallModel, glowCoreModel;
@@ -45,15 +46,15 @@ bool pulseFalling = false;
 bool assetsLoaded = false;
 Sphere* menuObjectModel = nullptr;
 
-const glm::vec3 menuCameraStops[4] = {
-    {34.1f, -8.2f, 4.8f}, {-6.4f, 3.7f, -36.0f}, {-35.4f, -9.6f, -1.9f}, {-8.2f, -6.3f, 30.2f}};
+const glm::vec3 menuCameraStops[4] = {menu_layout::cameraStops[0], menu_layout::cameraStops[1],
+                                      menu_layout::cameraStops[2], menu_layout::cameraStops[3]};
 int menuSelection = MenuStart;
 bool menuAnimating = false;
 int menuAnimFrame = 0;
 glm::vec3 menuDelta{0.0f};
 float menuBaseY = 0;
 bool menuSwapToCrate = false;
-glm::vec3 menuLookAt{1.0f, 0.0f, 1.0f};
+glm::vec3 menuLookAt = menu_layout::restLookAt;
 bool panelTrigger = false, panelBusy = false, panelOut = false;
 
 int currentLevel = 1;

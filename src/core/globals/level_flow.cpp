@@ -47,6 +47,5 @@ std::vector<Sphere*> collectMapModels() {
 }
 
 void resetLevelGeometry() {
-    std::vector<double>().swap(levelGeometry.coords);
     levelGeometry = LevelGeometry();
 }

@@ -30,8 +30,6 @@ bool lookUp(void* library, const char* name, Pointer& entry) {
 
 }  // namespace
 
-bool loadAudioEntryPoints(AudioEntryPoints* table) { return loadAudioEntryPoints(table, openalLibraryFile); }
-
 bool loadAudioEntryPoints(AudioEntryPoints* table, const char* libraryFile) {
     if (table == nullptr || libraryFile == nullptr) {
         return false;
@@ -59,13 +57,10 @@ bool loadAudioEntryPoints(AudioEntryPoints* table, const char* libraryFile) {
     return true;
 }
 
-AudioDeviceList::AudioDeviceList() { enumerate(openalLibraryFile); }
-
 AudioDeviceList::AudioDeviceList(const char* libraryFile) { enumerate(libraryFile); }
 
+// Runs once, from the constructor: devices starts empty, defaultIndex at 0.
 void AudioDeviceList::enumerate(const char* libraryFile) {
-    devices.clear();
-    defaultIndex = 0;
     const AudioEntryPoints& al = entryPoints;
     if (!loadAudioEntryPoints(&entryPoints, libraryFile) || !al.alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT")) {
         markAllUsable();
@@ -125,16 +120,12 @@ void AudioDeviceList::enumerate(const char* libraryFile) {
 }
 
 AudioDeviceList::~AudioDeviceList() {
-    for (ALDEVICEINFO& record : devices) {
-        record.extensions.reset();
-    }
     // The library was opened RTLD_NODELETE: this drops our hold on it, the
     // code stays mapped (and any device opened through it keeps running).
     if (openalModule != nullptr) {
         dlclose(openalModule);
         openalModule = nullptr;
     }
-    devices.clear();
 }
 
 void AudioDeviceList::markAllUsable() {

@@ -19,6 +19,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include "platform/openal/openal_library.h"
+
 // The 65 entry points, in table order: X(name, pointer type).
 #define QV_OPENAL_ENTRY_POINTS(X)                       \
     X(alEnable, LPALENABLE)                             \
@@ -101,21 +103,16 @@ constexpr int audioEntryPointCount = 0
 #undef QV_OPENAL_COUNT_ENTRY
     ;
 
-// The library file the game loads: the soname of OpenAL Soft.
-constexpr const char* openalLibraryFile = "libopenal.so.1";
-
 // Handle of the loaded OpenAL library (dlopen); null when none is loaded.
 // The library is opened with RTLD_NODELETE, so releasing the handle never
 // unmaps it: entry points taken from it stay valid for the whole process.
 extern void* openalModule;
 
-// Loads openalLibraryFile and looks up all 65 entries by name; false when the
-// table is null, the library is missing, or an entry is missing (then
-// "Failed to retrieve 'NAME' function address\n" goes to standard error and
-// the entries after it stay null).
-bool loadAudioEntryPoints(AudioEntryPoints* table);
-// The same from a named library file (tests load a stand-in library).
-bool loadAudioEntryPoints(AudioEntryPoints* table, const char* libraryFile);
+// Loads the library file (tests name a stand-in library) and looks up all 65
+// entries by name; false when the table or the file name is null, the library
+// is missing, or an entry is missing (then "Failed to retrieve 'NAME' function
+// address\n" goes to standard error and the entries after it stay null).
+bool loadAudioEntryPoints(AudioEntryPoints* table, const char* libraryFile = openalLibraryFile);
 
 // What one output device reported while the list was built.
 struct ALDEVICEINFO {
@@ -132,10 +129,8 @@ struct ALDEVICEINFO {
 // the library (openalModule) until it is destroyed.
 class AudioDeviceList {
 public:
-    // Loads openalLibraryFile and enumerates; the list may end up empty.
-    AudioDeviceList();
-    // The same from a named library file.
-    explicit AudioDeviceList(const char* libraryFile);
+    // Loads the library file and enumerates; the list may end up empty.
+    explicit AudioDeviceList(const char* libraryFile = openalLibraryFile);
     ~AudioDeviceList();
     AudioDeviceList(const AudioDeviceList&) = delete;
     AudioDeviceList& operator=(const AudioDeviceList&) = delete;
