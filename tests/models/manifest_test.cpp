@@ -12,17 +12,11 @@
 
 #include "manifest.h"
 #include "models/models.h"
+#include "platform/paths/paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path hostPathOf(const std::string& gamePath) {
-    std::string relative = gamePath;
-    for (char& c : relative)
-        if (c == '\\') c = '/';
-    return fs::path(relative);
-}
 
 const char* kindName(datagen::FileKind kind) {
     switch (kind) {
@@ -48,7 +42,7 @@ TEST(Manifest, PathsAreUniqueAndTextureSidesAreTheGamesSizes) {
 TEST(Manifest, EveryEntryIsInTheTreeWithItsExactSize) {
     for (const datagen::ManifestEntry& entry : datagen::manifest()) {
         std::error_code error;
-        const auto size = fs::file_size(hostPathOf(entry.path), error);
+        const auto size = fs::file_size(hostPath(entry.path), error);
         if (error) {
             ADD_FAILURE() << "missing " << kindName(entry.kind) << ": " << entry.path;
             continue;
@@ -125,7 +119,7 @@ TEST(Manifest, EveryFileNameInTheGameSourcesIsInTheManifest) {
 TEST(GeneratedModels, AreTriangleListsWithUvsAndUnitNormals) {
     for (const datagen::ManifestEntry& entry : datagen::manifest()) {
         if (entry.kind != datagen::FileKind::Model) continue;
-        if (!fs::exists(hostPathOf(entry.path))) continue;  // reported by the size test
+        if (!fs::exists(hostPath(entry.path))) continue;  // reported by the size test
         Sphere record;
         ::testing::internal::CaptureStdout();
         loadModel(&record, entry.path);

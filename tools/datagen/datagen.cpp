@@ -6,12 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -21,16 +19,18 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/paths/paths.h"
+
 namespace datagen {
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "qv_datagen: %s\n", what.c_str());
+    std::exit(1);
+}
 
 namespace {
 
 std::string outputRoot = ".";
-
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "qv_datagen: %s\n", what.c_str());
-    std::exit(1);
-}
 
 void writeBytes(const std::string& gamePath, const void* data, std::size_t size) {
     const std::string path = outputPath(gamePath);
@@ -54,9 +54,7 @@ glm::vec3 faceNormal(glm::vec3 p0, glm::vec3 p1, glm::vec3 p2) {
 void setOutputRoot(const std::string& root) { outputRoot = root; }
 
 std::string outputPath(const std::string& gamePath) {
-    std::string relative = gamePath;
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    const std::filesystem::path path = std::filesystem::path(outputRoot) / relative;
+    const std::filesystem::path path = std::filesystem::path(outputRoot) / hostPath(gamePath);
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error) fail("cannot create folder " + path.parent_path().string() + ": " + error.message());
@@ -111,6 +109,10 @@ void boxFaces(Mesh& mesh, glm::vec3 a, glm::vec3 b, float uvUnit, bool inward) {
 void Mesh::addBox(glm::vec3 min, glm::vec3 max, float uvUnit) { boxFaces(*this, min, max, uvUnit, false); }
 
 void Mesh::addInwardBox(glm::vec3 min, glm::vec3 max, float uvUnit) { boxFaces(*this, min, max, uvUnit, true); }
+
+void addSlab(Mesh& mesh, const Slab& slab, float thickness) {
+    mesh.addBox(glm::vec3(slab.x0, slab.top - thickness, slab.z0), glm::vec3(slab.x1, slab.top, slab.z1), 4.0f);
+}
 
 void Mesh::addCylinder(glm::vec3 centre, float radius, float halfLength, int axis, int segments) {
     segments = std::max(segments, 3);
@@ -222,7 +224,7 @@ namespace {
 // Assimp's ASCII writer stamps the wall-clock time into the header; replace
 // it with a fixed date so a rebuild writes identical bytes. Works line by
 // line: inside the CreationTimeStamp block every "Name: number" gets a fixed
-// number, and any CreationTime string gets a fixed date.
+// number.
 std::string normaliseTimeStamp(const std::string& text) {
     struct Field {
         const char* name;
@@ -247,12 +249,6 @@ std::string normaliseTimeStamp(const std::string& text) {
                 const std::size_t at = line.find(field.name);
                 if (at != std::string::npos) line = line.substr(0, at) + field.name + field.value;
             }
-        }
-        // "CreationTime" with a quoted date as its last value.
-        if (line.find("CreationTime") != std::string::npos && line.find("CreationTimeStamp") == std::string::npos) {
-            const std::size_t close = line.rfind('"');
-            const std::size_t open = close == std::string::npos || close == 0 ? std::string::npos : line.rfind('"', close - 1);
-            if (open != std::string::npos) line = line.substr(0, open + 1) + "2010-01-01 00:00:00:000" + line.substr(close);
         }
         out += line;
         if (end < text.size()) out += '\n';

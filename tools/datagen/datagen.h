@@ -12,6 +12,10 @@
 
 namespace datagen {
 
+// Prints "qv_datagen: what" and ends the run with a failure: the tree is
+// never left half-written without saying so.
+[[noreturn]] void fail(const std::string& what);
+
 // Root folder of the run-time tree; set once by main.
 void setOutputRoot(const std::string& root);
 // Host path of a game path under the root; creates the folders on the way.
@@ -43,8 +47,15 @@ struct Mesh {
     void addSphere(glm::vec3 centre, float radius, int rings = 16, int segments = 24);
     // Appends another mesh transformed by a matrix (normals by its rotation part).
     void append(const Mesh& other, const glm::mat4& transform = glm::mat4(1.0f));
-    std::size_t cornerCount() const { return positions.size(); }
 };
+
+// A level's floor slab: its footprint x0..x1, z0..z1 and the height of its top.
+struct Slab {
+    float x0, x1, z0, z1, top;
+};
+// The slab as a closed box `thickness` deep under its top; uvs repeat once
+// per 4 world units.
+void addSlab(Mesh& mesh, const Slab& slab, float thickness);
 
 // Writes an ASCII FBX 7.4 file: one mesh node with identity transform, one
 // material whose diffuse texture names textureFile (may be empty).

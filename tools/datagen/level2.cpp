@@ -36,10 +36,6 @@ constexpr float lowTop = -0.7f;     // landing and exit, level with the roller's
 constexpr float slabThickness = 1.0f;
 constexpr float railHeight = 1.0f;  // above the floor it stands on
 
-struct Slab {
-    float x0, x1, z0, z1, top;
-};
-
 // Walkable slabs; the gaps between them are closed by the level's actors
 // (lift, platforms, bridge, roller) or are drops.
 const std::vector<Slab> floorSlabs = {
@@ -145,8 +141,7 @@ const glm::vec3 enclosureMin(-102.0f, -160.0f, -340.0f);
 const glm::vec3 enclosureMax(120.0f, 40.0f, 48.0f);
 
 void addFloorSlabs(Mesh& mesh, float thickness) {
-    for (const Slab& s : floorSlabs)
-        mesh.addBox(glm::vec3(s.x0, s.top - thickness, s.z0), glm::vec3(s.x1, s.top, s.z1), 4.0f);
+    for (const Slab& slab : floorSlabs) addSlab(mesh, slab, thickness);
     // Ramp from the exit (y -0.7) up to the goal room (y -0.15).
     const float bottom = lowTop - thickness;
     const glm::vec3 ramp[8] = {{-10.0f, bottom, -215.0f}, {10.0f, bottom, -215.0f}, {10.0f, bottom, -225.0f},

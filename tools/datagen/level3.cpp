@@ -47,10 +47,6 @@ constexpr float holeX0 = -206.0f, holeX1 = -194.0f, holeZ0 = -33.5f, holeZ1 = -2
 // The drain in the pad's south-west corner (x -206..-203, z -33.5..-30.5).
 constexpr float drainX1 = holeX0 + 3.0f, drainZ1 = holeZ0 + 3.0f;
 
-struct Slab {
-    float x0, x1, z0, z1, top;
-};
-
 const Slab groundSlabs[] = {
     {-12.0f, 12.0f, -12.0f, 12.0f, ground},          // start plaza
     {-160.0f, -12.0f, -6.0f, 6.0f, ground},          // causeway
@@ -83,10 +79,8 @@ void addRamp(Mesh& mesh, float x0, float x1, float z0, float z1, float topAtLow,
 }
 
 void addFloors(Mesh& mesh) {
-    for (const Slab& s : groundSlabs)
-        mesh.addBox(glm::vec3(s.x0, s.top - slabThickness, s.z0), glm::vec3(s.x1, s.top, s.z1), 4.0f);
-    mesh.addBox(glm::vec3(daisSlab.x0, daisSlab.top - slabThickness, daisSlab.z0),
-                glm::vec3(daisSlab.x1, daisSlab.top, daisSlab.z1), 4.0f);
+    for (const Slab& slab : groundSlabs) addSlab(mesh, slab, slabThickness);
+    addSlab(mesh, daisSlab, slabThickness);
     // Ramp up to the dais: y 0 at x -240, 5.2 at x -343.
     addRamp(mesh, -343.0f, -240.0f, 6.0f, 18.0f, ground, daisTop, true);
     // Abutments: up to the bridge height towards the bridges.

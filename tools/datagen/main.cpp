@@ -5,6 +5,7 @@
 
 #include "datagen.h"
 #include "manifest.h"
+#include "platform/paths/paths.h"
 
 namespace {
 
@@ -13,10 +14,7 @@ namespace {
 int checkTree(const std::string& root) {
     int problems = 0;
     for (const datagen::ManifestEntry& entry : datagen::manifest()) {
-        std::string relative = entry.path;
-        for (char& c : relative)
-            if (c == '\\') c = '/';
-        const std::filesystem::path path = std::filesystem::path(root) / relative;
+        const std::filesystem::path path = std::filesystem::path(root) / hostPath(entry.path);
         std::error_code error;
         const auto size = std::filesystem::file_size(path, error);
         if (error) {

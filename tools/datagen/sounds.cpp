@@ -40,6 +40,9 @@ const Timbre leadTimbre = {1.0, 0.45, 0.3, 0.15, 0.1};
 // over 4 ms, decays by `decay` (1/s) and falls linearly to zero over the last
 // 20 ms, so the note starts and ends at silence.
 void addNote(Mix& mix, int start, int length, int midiNote, double amplitude, const Timbre& timbre, double decay) {
+    if (start < 0 || length < 0 || static_cast<std::size_t>(start) + static_cast<std::size_t>(length) > mix.size())
+        datagen::fail("a note at sample " + std::to_string(start) + " of " + std::to_string(length) +
+                      " samples runs past a mix of " + std::to_string(mix.size()));
     const double frequency = wholeCycles(noteFrequency(midiNote), length);
     const int attack = sampleRate * 4 / 1000;
     const int release = sampleRate * 20 / 1000;
@@ -81,10 +84,14 @@ void addTicks(Mix& mix, int steps, int stepSamples, int every, double amplitude)
     Noise noise;
     const int length = std::min(stepSamples, sampleRate / 20);  // 50 ms
     for (int step = 0; step < steps; step += every) {
+        const std::size_t start = static_cast<std::size_t>(step) * static_cast<std::size_t>(stepSamples);
+        if (start + static_cast<std::size_t>(length) > mix.size())
+            datagen::fail("a tick at step " + std::to_string(step) + " runs past a mix of " +
+                          std::to_string(mix.size()));
         for (int index = 0; index < length; ++index) {
             const double attack = std::min(1.0, index / (sampleRate * 0.001));  // 1 ms rise from silence
             const double fade = attack * (1.0 - static_cast<double>(index) / length);
-            mix[static_cast<std::size_t>(step * stepSamples + index)] += amplitude * fade * fade * noise.next();
+            mix[start + static_cast<std::size_t>(index)] += amplitude * fade * fade * noise.next();
         }
     }
 }
