@@ -10,7 +10,7 @@ packages=(
   libglfw3-dev libglew-dev libglm-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
   libbullet-dev libassimp-dev libopenal-dev libopenal1
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick
 )
 
 missing=()
@@ -22,7 +22,7 @@ if ((${#missing[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 jobs=$(nproc)

@@ -109,6 +109,12 @@ awk -v d="${diff%% *}" 'BEGIN { exit !(d + 0 > 2000) }' || fail "holding W chang
 hold m 0.5
 sleep 1.5
 shot 5_menu_return
+# The menu hall replaces the play view: nearly every pixel changes, where a
+# play screen that went on (the ball still rolling under a black sky) would
+# change far fewer. 600000 is three quarters of the 1024 x 768 screen.
+diff=$(compare -metric AE -fuzz 5% "$artifacts/4_play_after.png" "$artifacts/5_menu_return.png" null: 2>&1 || true)
+echo "menu return: $diff pixels changed by M"
+awk -v d="${diff%% *}" 'BEGIN { exit !(d + 0 > 600000) }' || fail "M did not bring back the menu ($diff)"
 
 # ---- Escape ends the game with exit code 0.
 hold Escape 0.5

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_watch.h"
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
 
@@ -182,6 +183,13 @@ std::vector<std::uint8_t> join(std::vector<std::uint8_t> head, const std::vector
     return head;
 }
 
+// `count` copies of the bytes in `unit`, one after another.
+std::vector<std::uint8_t> repeat(const std::vector<std::uint8_t>& unit, int count) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < count; ++i) bytes.insert(bytes.end(), unit.begin(), unit.end());
+    return bytes;
+}
+
 struct TgaGoodCase {
     const char* name;
     std::vector<std::uint8_t> file;
@@ -205,6 +213,20 @@ std::vector<TgaGoodCase> goodTgaCases() {
          2,
          4,
          {70, 60, 50, 80, 30, 20, 10, 40}},
+        // 2x2 BGR, top-left origin: whole rows swap, columns stay.
+        {"TrueColor24TopDown",
+         join(tgaHeader(2, 2, 2, 24, 0x20), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+         2,
+         2,
+         3,
+         {9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}},
+        // 2x2 BGR, top-right origin (bits 5 and 4): rows and columns flipped.
+        {"TrueColor24TopRight",
+         join(tgaHeader(2, 2, 2, 24, 0x30), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+         2,
+         2,
+         3,
+         {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
         // 2x1 grey widened to RGB; a 3-byte image id is skipped.
         {"Grey8WithImageId",
          join(tgaHeader(3, 2, 1, 8, 0, 3), {'i', 'd', '!', 100, 200}),
@@ -219,6 +241,14 @@ std::vector<TgaGoodCase> goodTgaCases() {
          1,
          3,
          {3, 2, 1, 3, 2, 1, 9, 8, 7}},
+        // 256x1 run-length BGRA in two full runs: 10 bytes, the least that
+        // can hold 256 pixels of 4 bytes.
+        {"RunLength32FullRuns",
+         join(tgaHeader(10, 256, 1, 32, 0), {0xFF, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8}),
+         256,
+         1,
+         4,
+         join(repeat({3, 2, 1, 4}, 128), repeat({7, 6, 5, 8}, 128))},
         // 4x1 run-length grey, right-to-left columns (bit 4).
         {"RunLengthGreyRightToLeft",
          join(tgaHeader(11, 4, 1, 8, 0x10), {0x01, 10, 20, 0x81, 30}),
@@ -259,6 +289,10 @@ std::vector<TgaBadCase> badTgaCases() {
         {"TruncatedPixels", join(tgaHeader(2, 2, 2, 24, 0), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
         {"HugeSizeTinyFile", join(tgaHeader(2, 65535, 65535, 32, 0), {1, 2, 3, 4})},
         {"HugeSizeTinyRunLengthFile", join(tgaHeader(10, 65535, 65535, 32, 0), {0xFF, 1, 2, 3, 4})},
+        // Full runs of 5 bytes give 128 pixels each: 200000 bytes hold at most
+        // 5120000 of the 8388608 pixels (32 MiB) this header claims.
+        {"RunLengthTooShortForItsPixelDepth",
+         join(tgaHeader(10, 4096, 2048, 32, 0), repeat({0xFF, 1, 2, 3, 4}, 40000))},
         {"RunPastPictureEnd", join(tgaHeader(10, 2, 1, 24, 0), {0x82, 1, 2, 3})},
         {"RawPacketPastFileEnd", join(tgaHeader(10, 3, 1, 24, 0), {0x02, 1, 2, 3, 4, 5, 6})},
         {"RunLengthStopsEarly", join(tgaHeader(11, 4, 1, 8, 0), {0x81, 9})},
@@ -271,8 +305,13 @@ TEST(TgaDecode, RefusesBadFilesWithAReason) {
         Picture picture;
         picture.width = 7;
         std::string error;
-        EXPECT_FALSE(glfw2::detail::decodeTga(testCase.file, picture, error));
+        startAllocationWatch();
+        const bool decoded = glfw2::detail::decodeTga(testCase.file, picture, error);
+        const std::size_t largest = stopAllocationWatch();
+        EXPECT_FALSE(decoded);
         EXPECT_FALSE(error.empty());
+        // No bad file here may cost a buffer of the size its header claims.
+        EXPECT_LT(largest, std::size_t{1} << 20);
         EXPECT_EQ(picture.width, 0);
         EXPECT_TRUE(picture.pixels.empty());
     }

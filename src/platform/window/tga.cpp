@@ -3,8 +3,10 @@
 // checked against the file's length before it happens.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 #include "platform/paths/paths.h"
 #include "platform/window/window.h"
@@ -79,12 +81,15 @@ bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string
     const std::size_t pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t available = bytes.size() - at;
     // Refuse before allocating: raw data needs every pixel's bytes, and one
-    // run-length packet (at least 2 bytes) gives at most 128 pixels.
+    // run-length packet (its header byte and at least one pixel) gives at
+    // most 128 pixels.
     if (!runLength && available / static_cast<std::size_t>(sourceBytes) < pixelCount)
         return fail(error, "TGA file truncated inside its pixels");
-    if (runLength && available / 2 * 128 < pixelCount) return fail(error, "TGA file truncated inside its pixels");
+    if (runLength && available / (1 + static_cast<std::size_t>(sourceBytes)) * 128 < pixelCount)
+        return fail(error, "TGA file truncated inside its pixels");
 
-    // Decode in file order into a scratch image, then reorder the rows.
+    // Decode in file order, then reorder the rows and columns where the
+    // file's order is not GL's.
     std::vector<std::uint8_t> fileOrder(pixelCount * static_cast<std::size_t>(channels));
     if (!runLength) {
         for (std::size_t pixel = 0; pixel < pixelCount; ++pixel) {
@@ -116,16 +121,26 @@ bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string
     out.width = width;
     out.height = height;
     out.channels = channels;
-    out.pixels.resize(fileOrder.size());
     const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
-    for (int row = 0; row < height; ++row) {
-        const int targetRow = topFirst ? height - 1 - row : row;
-        const std::uint8_t* sourceRow = &fileOrder[static_cast<std::size_t>(row) * rowBytes];
-        std::uint8_t* targetRowData = &out.pixels[static_cast<std::size_t>(targetRow) * rowBytes];
-        for (int column = 0; column < width; ++column) {
-            const int targetColumn = rightToLeft ? width - 1 - column : column;
-            for (int channel = 0; channel < channels; ++channel)
-                targetRowData[targetColumn * channels + channel] = sourceRow[column * channels + channel];
+    if (!rightToLeft && !topFirst) {
+        out.pixels = std::move(fileOrder);
+    } else if (!rightToLeft) {
+        out.pixels.resize(fileOrder.size());
+        for (int row = 0; row < height; ++row) {
+            const std::uint8_t* sourceRow = &fileOrder[static_cast<std::size_t>(row) * rowBytes];
+            std::copy_n(sourceRow, rowBytes, &out.pixels[static_cast<std::size_t>(height - 1 - row) * rowBytes]);
+        }
+    } else {
+        out.pixels.resize(fileOrder.size());
+        for (int row = 0; row < height; ++row) {
+            const int targetRow = topFirst ? height - 1 - row : row;
+            const std::uint8_t* sourceRow = &fileOrder[static_cast<std::size_t>(row) * rowBytes];
+            std::uint8_t* targetRowData = &out.pixels[static_cast<std::size_t>(targetRow) * rowBytes];
+            for (int column = 0; column < width; ++column) {
+                const int targetColumn = width - 1 - column;
+                for (int channel = 0; channel < channels; ++channel)
+                    targetRowData[targetColumn * channels + channel] = sourceRow[column * channels + channel];
+            }
         }
     }
     return true;

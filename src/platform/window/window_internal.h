@@ -54,7 +54,6 @@ public:
     bool request();
     // Asked for and not yet cleared by a fresh start.
     bool requested() const { return requested_; }
-    bool insideDispatch() const { return depth_ > 0; }
     // A fresh start of the library (glfwInit after a termination).
     void clear() { requested_ = false; }
 
