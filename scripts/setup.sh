@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks, then configures and builds
-# the game, its run-time tree and its tests into build/ (and, with
-# --sanitize, a second tree build-asan/ under AddressSanitizer + UBSan).
+# into build/:
+#   setup.sh             the game, its run-time tree, the tests and benchmarks
+#   setup.sh --game      only the game and its run-time tree (what play.sh needs)
+#   setup.sh --sanitize  everything, plus a second tree build-asan/ with the
+#                        tests under AddressSanitizer + UBSan
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +30,10 @@ fi
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "${1:-}" = "--game" ]; then
+  cmake --build build -j"$jobs" --target quorvane runtime_data
+  exit 0
+fi
 cmake --build build -j"$jobs"
 
 if [ "${1:-}" = "--sanitize" ]; then
