@@ -87,9 +87,9 @@ Map1::~Map1() {
     // map1Models may already hold a newer level-1 object's records; only our
     // own list is dropped, so it never points at freed records.
     if (map1Models == sceneryModels) map1Models.clear();
-    for (Sphere* record : sceneryModels) delete record;
-    delete buttonModel;
-    delete boxModel;
+    for (Sphere* record : sceneryModels) deleteModel(record);
+    deleteModel(buttonModel);
+    deleteModel(boxModel);
 }
 
 const char* Map1::getLevelGeometryFile() { return levelGeometryFile; }

@@ -20,7 +20,8 @@ class Map1 : public DefaultMap {
 public:
     // Loads the eight models; fills map1Models with this object's six records.
     Map1();
-    // Frees this object's eight records; empties map1Models if it holds them.
+    // Frees this object's eight records with their GL textures; empties
+    // map1Models if it holds them.
     ~Map1() override;
     Map1(const Map1&) = delete;
     Map1& operator=(const Map1&) = delete;

@@ -238,8 +238,8 @@ Map2::Map2()
 
 Map2::~Map2() {
     if (map2Models == sceneryModels) map2Models.clear();
-    for (Sphere* record : sceneryModels) delete record;
-    delete buttonModel;
+    for (Sphere* record : sceneryModels) deleteModel(record);
+    deleteModel(buttonModel);
 }
 
 const char* Map2::getLevelGeometryFile() { return levelGeometryFile; }

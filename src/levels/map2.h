@@ -15,7 +15,8 @@ class Map2 : public DefaultMap {
 public:
     // Loads the eleven scenery models and the button model.
     Map2();
-    // Frees this object's records; empties map2Models if it holds them.
+    // Frees this object's records with their GL textures; empties map2Models
+    // if it holds them.
     ~Map2() override;
     Map2(const Map2&) = delete;
     Map2& operator=(const Map2&) = delete;

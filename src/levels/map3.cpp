@@ -78,8 +78,8 @@ Map3::Map3()
 
 Map3::~Map3() {
     if (map3Models == sceneryModels) map3Models.clear();
-    for (Sphere* record : sceneryModels) delete record;
-    delete buttonModel;
+    for (Sphere* record : sceneryModels) deleteModel(record);
+    deleteModel(buttonModel);
 }
 
 const char* Map3::getLevelGeometryFile() { return levelGeometryFile; }

@@ -14,7 +14,8 @@ class Map3 : public DefaultMap {
 public:
     // Loads the ten models and places the scenery; no button is pressed yet.
     Map3();
-    // Frees this object's records; empties map3Models if it holds them.
+    // Frees this object's records with their GL textures; empties map3Models
+    // if it holds them.
     ~Map3() override;
     Map3(const Map3&) = delete;
     Map3& operator=(const Map3&) = delete;

@@ -29,6 +29,12 @@ void loadRawTexture(const std::string& path, int width, int height);
 extern unsigned brickNormalTexture;
 // Tells the texture loaders whether a GL context with its entry points exists.
 void setTextureUploadEnabled(bool enabled);
+// Deletes the record's two GL textures (while uploads are enabled, that is
+// while their context exists) and sets both names to 0. A record does not
+// release its textures by itself: whoever frees a record calls this first.
+void releaseModelTextures(Sphere* record);
+// Frees a record made with new, its GL textures first; null does nothing.
+void deleteModel(Sphere* record);
 
 // Per-triangle tangent space into the record's tangent, binormal and basis-normal arrays.
 void buildTangentSpace(Sphere* record);

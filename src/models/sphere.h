@@ -1,6 +1,7 @@
 // The drawable model record and the level's collision geometry record.
 // Both own their arrays by value: copying a record copies its arrays, and
-// rebuilding replaces them.
+// rebuilding replaces them. A record's GL textures are names only: whoever
+// frees a record releases them first (deleteModel, releaseModelTextures).
 #pragma once
 
 #include <cstddef>

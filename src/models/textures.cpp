@@ -81,6 +81,23 @@ void upload(unsigned* target, const std::vector<unsigned char>& texels, int widt
 
 void setTextureUploadEnabled(bool enabled) { uploadEnabled = enabled; }
 
+void releaseModelTextures(Sphere* record) {
+    if (!record) return;
+    for (unsigned* name : {&record->colorTexture, &record->normalTexture}) {
+        if (*name != 0 && canUpload()) {
+            const GLuint texture = *name;
+            glDeleteTextures(1, &texture);
+        }
+        *name = 0;
+    }
+    record->normalMapFlat = false;
+}
+
+void deleteModel(Sphere* record) {
+    releaseModelTextures(record);
+    delete record;
+}
+
 void loadColorTexture(Sphere* record, const std::string& path, int width, int height) {
     std::printf("Loading Texture from: %s \n", path.c_str());
     std::vector<unsigned char> texels;

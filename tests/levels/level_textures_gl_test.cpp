@@ -1,0 +1,137 @@
+// Level objects and their GL textures in a real context: every level start
+// replaces the level object, and the replaced object's textures must go with
+// it (a level's textures with their mipmaps weigh 20 to 40 MB).
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/level_flow.h"
+#include "levels/default_map.h"
+#include "models/models.h"
+#include "physics/physics_world.h"
+#include "profile_window.h"
+
+namespace {
+
+class GlfwEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { glfwTerminate(); }
+};
+const auto* const glfwEnvironment = ::testing::AddGlobalTestEnvironment(new GlfwEnvironment);
+
+// Every texture name the level object's records hold.
+std::set<GLuint> levelTextureNames(DefaultMap& level) {
+    std::vector<Sphere*> records = level.getModels();
+    records.insert(records.end(), {level.getButtonModel(), level.getBoxModel(), level.getPropModel()});
+    std::set<GLuint> names;
+    for (const Sphere* record : records) {
+        if (!record) continue;
+        for (GLuint name : {record->colorTexture, record->normalTexture})
+            if (name != 0) names.insert(name);
+    }
+    return names;
+}
+
+// Live texture names among 1 .. highest.
+int liveTextureCount(GLuint highest) {
+    int live = 0;
+    for (GLuint name = 1; name <= highest; ++name) live += glIsTexture(name) ? 1 : 0;
+    return live;
+}
+
+class LevelTextures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GLFWwindow* window = profileWindow(true, 64, "level textures test");
+        ASSERT_NE(window, nullptr);
+        glfwMakeContextCurrent(window);
+        glewExperimental = GL_TRUE;
+        ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
+        while (glGetError() != GL_NO_ERROR) {  // glewInit's own probe in core
+        }
+        setTextureUploadEnabled(true);
+    }
+    void TearDown() override {
+        shutdownPhysics();
+        delete currentMap;
+        currentMap = nullptr;
+        levelGeometry = LevelGeometry();
+        currentLevel = 1;
+    }
+    // A level start as the game makes it: a new level object, its collision
+    // mesh, and the physics start in which the level's init loads its textures.
+    static void startLevel(int level) {
+        shutdownPhysics();
+        currentLevel = level;
+        resetLevelGeometry();
+        createLevelMap();
+        initPhysics();
+    }
+};
+
+TEST_F(LevelTextures, ReplacingALevelObjectLeavesNoTextureOfItBehind) {
+    ::testing::internal::CaptureStdout();  // the loaders' lines
+    const int liveBefore = liveTextureCount(4096);
+    GLuint highest = 0;
+    // Each start replaces the level before it: the same level again, then
+    // every level by another, and a restart with R (physics only) in between.
+    const int starts[] = {1, 1, 2, 3, 1};
+    std::set<GLuint> previous;
+    for (int level : starts) {
+        startLevel(level);
+        ASSERT_NE(currentMap, nullptr);
+        // Nothing of the replaced level lives on, checked before the new
+        // level's textures could take over freed names.
+        for (GLuint name : previous) EXPECT_FALSE(glIsTexture(name)) << "level " << level << ", texture " << name;
+
+        std::set<GLuint> names = levelTextureNames(*currentMap);
+        ASSERT_GE(names.size(), 10u) << "level " << level << " loaded its textures";
+        for (GLuint name : names) EXPECT_TRUE(glIsTexture(name)) << "level " << level << ", texture " << name;
+        highest = std::max(highest, *names.rbegin());
+        // A restart keeps the level object and loads no texture again.
+        shutdownPhysics();
+        initPhysics();
+        EXPECT_EQ(levelTextureNames(*currentMap), names) << "level " << level;
+        EXPECT_EQ(liveTextureCount(highest + 64), liveBefore + static_cast<int>(names.size())) << "level " << level;
+        previous = names;
+    }
+    // Freeing the last level object leaves the context as it was.
+    shutdownPhysics();
+    delete currentMap;
+    currentMap = nullptr;
+    for (GLuint name : previous) EXPECT_FALSE(glIsTexture(name)) << "texture " << name;
+    EXPECT_EQ(liveTextureCount(highest + 64), liveBefore);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(LevelTextures, ReleasingARecordDeletesItsTexturesAndClearsTheNames) {
+    ::testing::internal::CaptureStdout();
+    Sphere* record = new Sphere();
+    record->positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    buildMeshArrays(record);
+    loadColorTexture(record, "Common\\button.raw", 128, 128);
+    loadNormalMap(record, "Common\\glowN.raw", 128, 128);
+    ::testing::internal::GetCapturedStdout();
+    const GLuint color = record->colorTexture, normal = record->normalTexture;
+    ASSERT_NE(color, 0u);
+    ASSERT_NE(normal, 0u);
+    ASSERT_TRUE(glIsTexture(color) && glIsTexture(normal));
+
+    releaseModelTextures(record);
+    EXPECT_FALSE(glIsTexture(color));
+    EXPECT_FALSE(glIsTexture(normal));
+    EXPECT_EQ(record->colorTexture, 0u);
+    EXPECT_EQ(record->normalTexture, 0u);
+    releaseModelTextures(record);  // a second release deletes nothing
+    deleteModel(record);
+    deleteModel(nullptr);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
