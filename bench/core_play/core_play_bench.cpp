@@ -38,6 +38,7 @@ public:
     void shutdownPhysics() override {}
     void waitForResults() override {}
     void stepPhysics() override {}
+    void restartFrameClock() override {}
     void pushActor(glm::vec3 direction, NxActor* actor, float scale) override {
         glm::vec3 applied{0.0f};
         ::pushActor(direction, actor, applied, scale);

@@ -163,6 +163,9 @@ void menuEnterAction() {
             // music, paused since the level started, is paused again: harmless).
             services.startLevelMusic(currentLevel);
             services.pauseMenuSounds();
+            // The scene stood still in the menu: the next step covers one
+            // frame, not the whole visit (nor its pushes a multiple of one).
+            services.restartFrameClock();
             break;
         case MenuLevelPanel:
             panelTrigger = true;

@@ -81,6 +81,7 @@ public:
     void shutdownPhysics() override { ::shutdownPhysics(); }
     void waitForResults() override { ::waitForResults(); }
     void stepPhysics() override { ::stepPhysics(); }
+    void restartFrameClock() override { ::restartFrameClock(); }
     void pushActor(glm::vec3 direction, NxActor* actor, float scale) override {
         glm::vec3 applied{0.0f};
         ::pushActor(direction, actor, applied, scale);

@@ -59,6 +59,8 @@ public:
     virtual void shutdownPhysics() = 0;
     virtual void waitForResults() = 0;
     virtual void stepPhysics() = 0;
+    // The next step measures its time from now (play starts or resumes).
+    virtual void restartFrameClock() = 0;
     // Adds direction * scale * frameTime to the actor (world space, force mode).
     virtual void pushActor(glm::vec3 direction, NxActor* actor, float scale) = 0;
 

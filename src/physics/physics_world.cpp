@@ -2,6 +2,7 @@
 // frame clock, stepping once per play frame, and the release.
 #include "physics/physics_world.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -39,6 +40,16 @@ float elapsedSeconds() {
     const std::chrono::duration<double> seconds = now - previous;
     previous = now;
     return static_cast<float>(seconds.count());
+}
+
+void restartFrameClock() { elapsedSeconds(); }
+
+float longestStep(const NxScene* scene) {
+    if (!scene) return 0.0f;
+    float maxTimestep = 0.0f;
+    unsigned maxIter = 0;
+    scene->getTiming(maxTimestep, maxIter);
+    return maxTimestep * static_cast<float>(maxIter);
 }
 
 void initPhysics() {
@@ -82,7 +93,7 @@ void initPhysics() {
     setBallPairFlags(glowBall);
     setBallPairFlags(gforceBall);
 
-    elapsedSeconds();  // restarts the frame clock
+    restartFrameClock();  // the first step measures only itself
     std::printf("Starting PhysX \n");
     stepPhysics();
     physicsSdk->connectRemoteDebugger("localhost", remoteDebuggerPort, 0xFFFFFFFFu);
@@ -96,11 +107,9 @@ void waitForResults() {
 
 void stepPhysics() {
     if (!physicsScene) return;
-    float measured = elapsedSeconds();
-    // Pushes are scaled by frameTime: after a long gap (the menu, a stall)
-    // the first push must not carry the whole gap.
-    if (measured > maxFrameTime) measured = maxFrameTime;
-    frameTime = measured;
+    // Pushes are scaled by frameTime: after a stall the next push must not
+    // carry more time than the scene can simulate in one step.
+    frameTime = std::min(elapsedSeconds(), longestStep(physicsScene));
     physicsScene->simulate(frameTime);
     physicsScene->flushStream();
 }

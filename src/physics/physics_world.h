@@ -15,12 +15,21 @@
 void initPhysics();
 // Fetches the pending step (contact and trigger reports run here).
 void waitForResults();
-// Measures the time since the last step into frameTime and starts the next.
+// Measures the time since the last step into frameTime (at most the
+// scene's longestStep) and starts the next.
 void stepPhysics();
 // Fetches the pending step and releases scene and engine; safe to call twice.
 void shutdownPhysics();
 // Seconds since the previous call (steady clock).
 float elapsedSeconds();
+// Restarts the frame clock, so that the next step measures from now: for
+// when play starts or resumes after time in which no step ran (the menu).
+void restartFrameClock();
+// The longest time one step of the scene simulates, in seconds: its fixed
+// sub-step times the most sub-steps one step runs (0 without a scene). The
+// frame time is capped there: a longer gap (a stall) would otherwise scale
+// the next pushes by all of it.
+float longestStep(const NxScene* scene);
 
 NxActor* createGforceBall();
 NxActor* createGlowBall();
@@ -30,11 +39,6 @@ NxActor* createLevelMeshActor();
 // Adds direction * scale * frameTime to the actor as a plain force, waking it;
 // returns the force applied. A non-finite force is not applied.
 glm::vec3& pushActor(glm::vec3& direction, NxActor* actor, glm::vec3& out, float scale);
-
-// The longest frame time handed to pushes and the scene, in seconds: the
-// most one step can simulate (8 sub-steps of 1/60 s). A longer gap (a visit
-// to the menu, a stall) would otherwise scale the next pushes by all of it.
-constexpr float maxFrameTime = 8.0f / 60.0f;
 
 // NxStream over a standard file (a game path, opened through platform/paths).
 // A transfer that moves less than its one item fails: reads then return 0

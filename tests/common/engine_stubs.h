@@ -72,6 +72,10 @@ public:
     void flushStream() override {}
     bool fetchResults(unsigned, bool, unsigned*) override { return true; }
     unsigned lastSubStepCount() const override { return 0; }
+    void getTiming(float& maxTimestep, unsigned& maxIter) const override {
+        maxTimestep = NxDefaultMaxTimestep;
+        maxIter = NxDefaultMaxIter;
+    }
 };
 
 // A level with no file, no actors and no models, its light at the origin,

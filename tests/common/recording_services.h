@@ -59,6 +59,7 @@ public:
     void shutdownPhysics() override { record("shutdownPhysics"); }
     void waitForResults() override { record("wait"); }
     void stepPhysics() override { record("step"); }
+    void restartFrameClock() override { record("restartFrameClock"); }
     void pushActor(glm::vec3, NxActor*, float) override { record("push"); }
 
     void createLevelMap() override { record("createLevelMap"); }

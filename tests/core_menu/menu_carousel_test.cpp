@@ -271,9 +271,10 @@ TEST_F(MenuFixture, EnterAtResumeReturnsToPlayWithTheLevelsLight) {
     EXPECT_EQ(lightPosition, map.light);
     EXPECT_EQ(menuLookAt, glm::vec3(1.0f, 0.0f, 1.0f));
     EXPECT_EQ(services.count("shutdownPhysics"), 0);
-    // The level's own music starts, then the menu's sounds pause.
-    const std::vector<std::string> sounds = {"startLevelMusic 2", "pauseMenuSounds"};
-    EXPECT_EQ(services.calls, sounds);
+    // The level's own music starts, then the menu's sounds pause, and the
+    // frame clock starts again: the menu's time is no step's time.
+    const std::vector<std::string> calls = {"startLevelMusic 2", "pauseMenuSounds", "restartFrameClock"};
+    EXPECT_EQ(services.calls, calls);
 }
 
 TEST_F(MenuFixture, EnterAtResumeWithoutALevelObjectKeepsTheLight) {

@@ -225,6 +225,19 @@ TEST_F(WorldTest, EmptyLevelMeshGivesNoMeshActorAndPlayGoesOn) {
     EXPECT_LT(stickyBall->getGlobalPosition().y, 4.5f);  // falls: nothing below
 }
 
+TEST_F(WorldTest, OneNonFiniteVertexCostsTheMeshActor) {
+    // What the play frame then finds: a scene and balls, but no level mesh.
+    for (float bad : {std::nanf(""), INFINITY}) {
+        setFloorGeometry(8, 20, 0);
+        levelGeometry.vertices[40] = bad;
+        const std::string out = initCaptured();
+        ASSERT_NE(physicsScene, nullptr);
+        EXPECT_NE(gforceBall, nullptr);
+        EXPECT_EQ(levelMeshActor, nullptr) << bad << ": " << out;
+        shutdownPhysics();
+    }
+}
+
 TEST_F(WorldTest, TwoStrayPointsTakePartInNoTriangle) {
     setFloorGeometry(1, 5, 0);  // 6 corners, 2 triangles
     levelGeometry.coords.assign(levelGeometry.vertices.begin(), levelGeometry.vertices.end());
@@ -266,13 +279,64 @@ TEST_F(WorldTest, FirstStepIsShortAndALongGapIsCapped) {
     initCaptured();
     EXPECT_LT(frameTime, 0.05f);
     waitForResults();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a visit to the menu
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a stall
     stepPhysics();
-    EXPECT_EQ(frameTime, maxFrameTime);
+    // The most one step simulates: 8 sub-steps of 1/60 s.
+    EXPECT_EQ(frameTime, 8.0f / 60.0f);
     waitForResults();
     EXPECT_EQ(physicsScene->lastSubStepCount(), 8u);
     stepPhysics();
     EXPECT_LT(frameTime, 0.05f);
+}
+
+TEST_F(WorldTest, AfterAPauseTheRestartedClockStepsOneFrameAndPushesStayFrameSized) {
+    initCaptured();
+    waitForResults();
+    stepPhysics();
+    waitForResults();
+    const float mass = gforceBall->getMass();
+    const float before = gforceBall->getLinearVelocity().x;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a visit to the menu
+    // Play resumes.
+    restartFrameClock();
+    stepPhysics();
+    EXPECT_LT(frameTime, 0.05f);
+    waitForResults();
+    EXPECT_LE(physicsScene->lastSubStepCount(), 1u);
+    // The next frame's held push (mass x direction x 500 x frameTime, for
+    // one 1/60 s sub-step): about 500 / 3600 = 0.14 m/s in a frame of 1/60 s,
+    // where a frame time of 8/60 s would give 1.1 m/s.
+    glm::vec3 direction(mass, 0.0f, 0.0f);
+    glm::vec3 force(0.0f);
+    pushActor(direction, gforceBall, force, 500.0f);
+    physicsScene->simulate(1.0f / 60.0f);
+    waitForResults();
+    EXPECT_LT(gforceBall->getLinearVelocity().x - before, 0.5f);
+}
+
+TEST_F(WorldTest, LongestStepFollowsTheScenesOwnStepping) {
+    EXPECT_EQ(longestStep(nullptr), 0.0f);
+    initCaptured();
+    EXPECT_EQ(longestStep(physicsScene), 8.0f / 60.0f);
+    NxSceneDesc finer;
+    finer.gravity = NxVec3(0.0f, -9.8f, 0.0f);
+    finer.maxTimestep = 1.0f / 120.0f;
+    finer.maxIter = 4;
+    NxScene* scene = physicsSdk->createScene(finer);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(longestStep(scene), 4.0f / 120.0f);
+    // Stepping caps a stall at the stepped scene's own longest step.
+    waitForResults();
+    NxScene* const levelScene = physicsScene;
+    physicsScene = scene;
+    restartFrameClock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stepPhysics();
+    EXPECT_EQ(frameTime, 4.0f / 120.0f);
+    waitForResults();
+    EXPECT_EQ(scene->lastSubStepCount(), 4u);
+    physicsScene = levelScene;
+    physicsSdk->releaseScene(*scene);
 }
 
 TEST_F(WorldTest, BallsLandOnTheLevelMeshAndSetTheirFactors) {

@@ -451,6 +451,10 @@ public:
     void flushStream() override {}
     bool fetchResults(unsigned, bool, unsigned* errorState) override;
     unsigned lastSubStepCount() const override { return lastSubSteps_; }
+    void getTiming(float& maxTimestep, unsigned& maxIter) const override {
+        maxTimestep = timestep_;
+        maxIter = maxIter_;
+    }
 
     // Friction and restitution of the default material on every body.
     void applyMaterial() {

@@ -219,13 +219,19 @@ public:
     std::vector<NxShapeDesc*> shapes;  // not owned
 };
 
+// A scene's default stepping: fixed sub-steps of this many seconds, and at
+// most this many of them per simulate call (the rest of a longer time is
+// dropped). A scene reports its own values through NxScene::getTiming.
+constexpr float NxDefaultMaxTimestep = 1.0f / 60.0f;
+constexpr unsigned NxDefaultMaxIter = 8;
+
 class NxSceneDesc {
 public:
     bool isValid() const;
     NxVec3 gravity;
     int simType = 0;  // 0 software, 1 hardware
-    float maxTimestep = 1.0f / 60.0f;
-    unsigned maxIter = 8;
+    float maxTimestep = NxDefaultMaxTimestep;  // seconds per sub-step
+    unsigned maxIter = NxDefaultMaxIter;       // sub-steps per simulate call, at most
 };
 
 class NxTriangleMeshDesc {
@@ -316,6 +322,10 @@ public:
                               unsigned* errorState = nullptr) = 0;
     // Number of fixed sub-steps the last fetched step ran (for tests).
     virtual unsigned lastSubStepCount() const = 0;
+    // The scene's stepping: seconds per fixed sub-step and the most sub-steps
+    // one simulate call runs (so the longest time one step simulates is
+    // maxTimestep * maxIter).
+    virtual void getTiming(float& maxTimestep, unsigned& maxIter) const = 0;
 };
 
 class NxTriangleMesh {
