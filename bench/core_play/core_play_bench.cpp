@@ -59,8 +59,9 @@ void BM_PlayFrameLogic(benchmark::State& state) {
     NullServices services;
     qvtest::FakeScene scene;
     qvtest::FakeMap map;
-    qvtest::FakeActor heavy, glowing, sticky;
+    qvtest::FakeActor heavy, glowing, sticky, levelMesh;
     scene.hitDistances = {8.0f};
+    levelMeshActor = &levelMesh;
     gforceBall = &heavy;
     glowBall = &glowing;
     stickyBall = &sticky;
@@ -77,6 +78,7 @@ void BM_PlayFrameLogic(benchmark::State& state) {
     }
     setPlayServicesForTesting(nullptr);
     physicsScene = nullptr;
+    levelMeshActor = nullptr;
     currentMap = nullptr;
     gforceBall = glowBall = stickyBall = currentBall = nullptr;
 }

@@ -47,12 +47,18 @@ void showPictureFrame(PlayServices& services, unsigned picture) {
 }
 
 // A level cannot be played without its object and a physics scene (the
-// engine or scene could not be made): say so and go back to the menu
-// instead of drawing or steering nothing.
-bool levelPlayable() { return currentMap != nullptr && physicsScene != nullptr && currentBall != nullptr; }
+// engine or scene could not be made), nor without its collision mesh (the
+// engine refused it): the balls would fall through the floor and the level
+// restart for ever. Say so and go back to the menu instead.
+bool levelPlayable() {
+    return currentMap != nullptr && physicsScene != nullptr && currentBall != nullptr && levelMeshActor != nullptr;
+}
 
 void leaveUnplayableLevel() {
-    std::cout << "No physics scene for level " << currentLevel << ": back to the menu.\n" << std::flush;
+    const char* missing = physicsScene != nullptr && currentBall != nullptr && currentMap != nullptr
+                              ? "No collision mesh for level "
+                              : "No physics scene for level ";
+    std::cout << missing << currentLevel << ": back to the menu.\n" << std::flush;
     changeToMenu();
 }
 

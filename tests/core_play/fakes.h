@@ -68,6 +68,7 @@ class RecordingServices : public CallRecordingServices {
 public:
     std::deque<int> statuses;        // answers of levelStatus, then StatusPlaying
     NxScene* sceneAfterInit = nullptr;  // what initPhysics leaves in physicsScene
+    NxActor* meshAfterInit = nullptr;   // and in levelMeshActor
     double* clock = nullptr;         // advanced by secondsPerSwap at every swap
     double secondsPerSwap = 0.0;
 
@@ -88,6 +89,7 @@ public:
     void initPhysics() override {
         record("initPhysics");
         physicsScene = sceneAfterInit;
+        levelMeshActor = meshAfterInit;
         currentBall = gforceBall;
     }
     void shutdownPhysics() override {
@@ -119,6 +121,7 @@ protected:
     FakeScene scene;
     FakeMap map;
     FakeActor heavy, glowing, sticky;
+    FakeActor levelMesh;  // the level's collision-mesh actor
     double now = 100.0;
 
     void SetUp() override {
@@ -133,8 +136,10 @@ protected:
         stickyBall = &sticky;
         currentBall = gforceBall;
         physicsScene = &scene;
+        levelMeshActor = &levelMesh;
         currentMap = &map;
         services.sceneAfterInit = &scene;
+        services.meshAfterInit = &levelMesh;
         services.clock = &now;
         setPlayServicesForTesting(&services);
         glfw2::setTimeSourceForTesting([this] { return now; });
@@ -181,6 +186,7 @@ protected:
         setPlayServicesForTesting(nullptr);
         glfw2::setTimeSourceForTesting(nullptr);
         physicsScene = nullptr;
+        levelMeshActor = nullptr;
         currentMap = nullptr;
         gforceBall = glowBall = stickyBall = currentBall = nullptr;
     }

@@ -1,8 +1,9 @@
 // The level-start and play frames: the order of their calls, the passes
 // drawn, and the level flow (restart, next level, end picture, menu).
 #include <cmath>
-
+#include <deque>
 #include <glm/gtc/matrix_transform.hpp>
+#include <set>
 
 #include "core/states.h"
 #include "fakes.h"
@@ -210,6 +211,56 @@ TEST_F(PlayFrameTest, AFailedRestartReturnsToTheMenuBeforeAnythingIsSteeredOrDra
     EXPECT_EQ(gameState, StateMenu);
     EXPECT_EQ(services.count("push"), 0);
     EXPECT_EQ(services.countPrefix("drawAllActors"), 0);
+}
+
+// A physics start whose level mesh the engine refused (one non-finite vertex
+// is enough) leaves a floorless level: whichever start it was, one line and
+// the menu, before anything is steered or drawn, and no endless restarts.
+TEST_F(PlayFrameTest, APhysicsStartWithoutTheLevelMeshSaysSoOnceAndReturnsToTheMenu) {
+    struct Case {
+        const char* name;
+        std::set<int> keys;
+        std::deque<int> statuses;
+        bool loadFrame;
+    };
+    const Case cases[] = {
+        {"level start", {}, {}, true},
+        {"restart key", {'R', 'W'}, {}, false},
+        {"fall restart", {}, {StatusFell, StatusFell}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.calls.clear();
+        services.heldKeys = c.keys;
+        services.statuses = c.statuses;
+        services.meshAfterInit = nullptr;
+        gameState = c.loadFrame ? StateLoadLevel : StatePlay;
+        levelActive = !c.loadFrame;
+        ::testing::internal::CaptureStdout();
+        if (c.loadFrame)
+            loadLevelFrame();
+        else
+            playFrame();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "No collision mesh for level 1: back to the menu.\n");
+        EXPECT_EQ(gameState, StateMenu);
+        EXPECT_EQ(services.count("initPhysics"), 1);
+        EXPECT_EQ(services.calls.back(), "resumeMenuSounds");
+        EXPECT_EQ(services.count("push"), 0);
+        EXPECT_EQ(levelActive, !c.loadFrame);  // a failed start makes nothing resumable
+        // Resuming that level later finds it still unplayable, and says so again.
+        if (!c.loadFrame) {
+            services.calls.clear();
+            gameState = StatePlay;
+            ::testing::internal::CaptureStdout();
+            playFrame();
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), out);
+            EXPECT_EQ(services.countPrefix("drawAllActors"), 0);
+        }
+        services.meshAfterInit = &levelMesh;
+        levelMeshActor = &levelMesh;
+        physicsScene = &scene;
+    }
 }
 
 TEST_F(PlayFrameTest, ZeroHorizontalCameraOffsetSkipsThePushWithoutNaN) {
