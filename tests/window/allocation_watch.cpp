@@ -8,7 +8,10 @@
 namespace {
 bool watching = false;
 std::size_t largest = 0;
+std::size_t failAbove = 0;  // 0: no allocation fails on purpose
 }  // namespace
+
+void failAllocationsAbove(std::size_t bytes) { failAbove = bytes; }
 
 void startAllocationWatch() {
     largest = 0;
@@ -22,6 +25,7 @@ std::size_t stopAllocationWatch() {
 
 void* operator new(std::size_t size) {
     if (watching && size > largest) largest = size;
+    if (failAbove != 0 && size > failAbove) throw std::bad_alloc();
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
     throw std::bad_alloc();
 }

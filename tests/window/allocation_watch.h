@@ -9,3 +9,6 @@
 void startAllocationWatch();
 // Stops; returns the largest single allocation (bytes) since the start.
 std::size_t stopAllocationWatch();
+// From now on every single allocation above `bytes` throws std::bad_alloc,
+// as it would on a machine short of memory; 0 ends that.
+void failAllocationsAbove(std::size_t bytes);

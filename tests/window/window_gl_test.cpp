@@ -15,6 +15,7 @@
 
 #include "pin_loaded_libraries.h"
 #include "platform/window/window.h"
+#include "platform/window/window_internal.h"
 
 using namespace glfw2;
 
@@ -95,6 +96,30 @@ TEST(WindowOverGlfw3, GameWindowCallbacksPicturesAndQuitFromACallback) {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, readBack.data());
     EXPECT_EQ(readBack, (std::vector<std::uint8_t>{12, 11, 10, 15, 14, 13, 18, 17, 16, 3, 2, 1, 6, 5, 4, 9, 8, 7}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // A grey run-length picture one pixel wider than the context's largest
+    // texture (a few hundred bytes of file): one line, and the bound texture
+    // keeps its picture.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    ASSERT_LT(largest, detail::tgaLargestSide) << "a TGA header cannot state a larger side";
+    const int wideWidth = largest + 1;
+    std::vector<std::uint8_t> wide(18, 0);  // header: grey run-length (type 11), wideWidth x 1, 8 bits
+    wide[2] = 11;
+    wide[12] = static_cast<std::uint8_t>(wideWidth & 0xFF);
+    wide[13] = static_cast<std::uint8_t>(wideWidth >> 8);
+    wide[14] = 1;
+    wide[16] = 8;
+    for (int pixel = 0; pixel < wideWidth; pixel += 128) wide.insert(wide.end(), {0xFF, 99});
+    const std::string widePath = writePicture(wide);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(glfwLoadTexture2D(widePath.c_str(), 0), GL_FALSE);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Could not load picture " + widePath + ": TGA picture of " + std::to_string(wideWidth) +
+                  " x 1 is larger than the largest texture (" + std::to_string(largest) + " a side)\n");
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 3);
     std::filesystem::remove(path);
 
     // A real Escape through the X server, released inside a swap: the

@@ -329,6 +329,51 @@ TEST(TgaDecode, EveryTruncationOfAGoodFileFailsCleanly) {
     }
 }
 
+TEST(TgaDecode, RefusesPicturesLargerThanTheLargestTextureBeforeAllocating) {
+    // Grey run-length: one packet of two bytes states 128 pixels (384 bytes
+    // decoded), so a small file may claim a huge picture.
+    auto greyRuns = [](int width, int height) {
+        const long long pixels = static_cast<long long>(width) * height;
+        std::vector<std::uint8_t> file =
+            join(tgaHeader(11, width, height, 8, 0), repeat({0xFF, 77}, static_cast<int>(pixels / 128)));
+        if (pixels % 128 != 0) file.insert(file.end(), {static_cast<std::uint8_t>(0x80 | (pixels % 128 - 1)), 77});
+        return file;
+    };
+    struct Case {
+        const char* name;
+        int width, height, largestSide;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"WidthAtTheLimit", 64, 2, 64, true},
+        {"WidthOneOver", 65, 2, 64, false},
+        {"HeightOneOver", 2, 65, 64, false},
+        {"FormatLimitByDefault", 65535, 1, glfw2::detail::tgaLargestSide, true},
+        // 4 MiB that state 16384 x 16384 (768 MiB decoded) for a context whose
+        // largest texture is 8192.
+        {"ForgedGreyRuns", 16384, 16384, 8192, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> file = greyRuns(c.width, c.height);
+        Picture picture;
+        std::string error;
+        startAllocationWatch();
+        const bool decoded = glfw2::detail::decodeTga(file, picture, error, c.largestSide);
+        const std::size_t largest = stopAllocationWatch();
+        EXPECT_EQ(decoded, c.decoded) << error;
+        if (c.decoded) {
+            EXPECT_EQ(picture.width, c.width);
+            EXPECT_EQ(picture.pixels.size(), static_cast<std::size_t>(c.width) * c.height * 3);
+            continue;
+        }
+        EXPECT_EQ(error, "TGA picture of " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                             " is larger than the largest texture (" + std::to_string(c.largestSide) + " a side)");
+        EXPECT_LT(largest, std::size_t{1} << 16);
+        EXPECT_TRUE(picture.pixels.empty());
+    }
+}
+
 // ---- Loading pictures from files -------------------------------------------
 
 TEST(LoadTexture2D, MissingFilePrintsOneLineAndFails) {
@@ -337,6 +382,26 @@ TEST(LoadTexture2D, MissingFilePrintsOneLineAndFails) {
     const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(output, "Could not load picture Common\\no_such_picture.tga: file not found\n");
+}
+
+TEST(LoadTexture2D, PictureThatMemoryCannotHoldPrintsOneLineAndFails) {
+    // A good 512 x 512 grey picture (768 KiB decoded) on a machine where no
+    // block above 256 KiB can be had.
+    const std::string path = ::testing::TempDir() + "qv_window_test_grey.tga";
+    const std::vector<std::uint8_t> bytes = join(tgaHeader(11, 512, 512, 8, 0), repeat({0xFF, 200}, 2048));
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+
+    ::testing::internal::CaptureStdout();
+    failAllocationsAbove(std::size_t{256} << 10);
+    const int result = glfw2::glfwLoadTexture2D(path.c_str(), 0);
+    failAllocationsAbove(0);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(output, "Could not load picture " + path + ": not enough memory for it\n");
+    std::remove(path.c_str());
 }
 
 TEST(LoadTexture2D, BadFileThroughGamePathPrintsOneLineAndFails) {

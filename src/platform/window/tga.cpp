@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "platform/paths/paths.h"
@@ -49,7 +51,7 @@ bool fail(std::string& error, const char* reason) {
 
 }  // namespace
 
-bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& error) {
+bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& error, int largestSide) {
     out = Picture{};
     if (bytes.size() < kHeaderSize) return fail(error, "file too short for a TGA header");
 
@@ -70,6 +72,13 @@ bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string
     if (grey ? bitsPerPixel != 8 : (bitsPerPixel != 24 && bitsPerPixel != 32))
         return fail(error, "unsupported TGA pixel depth");
     if (width == 0 || height == 0) return fail(error, "TGA picture has no pixels");
+    // A run-length file states up to 64 grey pixels (192 bytes decoded) per
+    // byte: the size is checked against what can be uploaded at all first.
+    if (width > largestSide || height > largestSide) {
+        error = "TGA picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                " is larger than the largest texture (" + std::to_string(largestSide) + " a side)";
+        return false;
+    }
 
     // The image id and an unused colour map sit between header and pixels.
     std::size_t at = kHeaderSize + idLength;
@@ -148,6 +157,24 @@ bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string
 
 }  // namespace detail
 
+namespace {
+
+// The file's bytes and its decoded picture; false with a reason in `error`.
+// A failed allocation throws std::bad_alloc.
+bool readPicture(std::FILE* file, int largestSide, detail::Picture& picture, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    if (std::ferror(file) != 0) {
+        error = "read error";
+        return false;
+    }
+    return detail::decodeTga(bytes, picture, error, largestSide);
+}
+
+}  // namespace
+
 int glfwLoadTexture2D(const char* name, int /*flags: no mipmaps or rescaling are asked for by the game*/) {
     const std::string gamePath = name != nullptr ? name : "";
     std::FILE* file = openGameFile(gamePath, "rb");
@@ -155,20 +182,22 @@ int glfwLoadTexture2D(const char* name, int /*flags: no mipmaps or rescaling are
         std::cout << "Could not load picture " << gamePath << ": file not found" << std::endl;
         return GL_FALSE;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) {
-        std::cout << "Could not load picture " << gamePath << ": read error" << std::endl;
-        return GL_FALSE;
-    }
+    // The context's largest texture side; a query without a context leaves
+    // 0, and then only the format bounds the size.
+    GLint largestTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+    const int largestSide = largestTexture > 0 ? largestTexture : detail::tgaLargestSide;
 
     detail::Picture picture;
     std::string error;
-    if (!detail::decodeTga(bytes, picture, error)) {
+    bool decoded = false;
+    try {
+        decoded = readPicture(file, largestSide, picture, error);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for it";
+    }
+    std::fclose(file);
+    if (!decoded) {
         std::cout << "Could not load picture " << gamePath << ": " << error << std::endl;
         return GL_FALSE;
     }

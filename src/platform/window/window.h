@@ -93,8 +93,9 @@ double glfwGetTime();
 void* glfwGetProcAddress(const char* name);
 // Loads a TGA picture (game path; types 2, 3, 10, 11; 8/24/32 bits) into the
 // bound GL_TEXTURE_2D as GL_RGB or GL_RGBA, bottom row first. No mipmaps are
-// built; flags are ignored. GL_TRUE on success; a missing or bad file prints
-// one line and leaves the texture as it was.
+// built; flags are ignored. GL_TRUE on success; a missing or bad file, a
+// picture larger than the context's largest texture or one that memory
+// cannot hold prints one line and leaves the texture as it was.
 int glfwLoadTexture2D(const char* name, int flags);
 
 // Not a 2.x call: true while the window's context exists and is current

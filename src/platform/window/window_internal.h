@@ -71,11 +71,16 @@ struct Picture {
     int channels = 0;
     std::vector<std::uint8_t> pixels;
 };
+// The largest side a TGA header can state (16-bit fields), in pixels.
+constexpr int tgaLargestSide = 65535;
 // Decodes a TGA file held in memory: image types 2 and 10 (true colour, 24
 // or 32 bits, stored BGR/BGRA) and 3 and 11 (grey, 8 bits, widened to RGB),
-// honouring the origin bits. On failure returns false with a short reason
-// in `error` and leaves `out` empty; never reads outside `bytes`.
-bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& error);
+// honouring the origin bits. A picture wider or higher than largestSide
+// pixels is refused before anything is allocated for it. On failure returns
+// false with a short reason in `error` and leaves `out` empty; never reads
+// outside `bytes`. A failed allocation throws std::bad_alloc.
+bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& error,
+               int largestSide = tgaLargestSide);
 
 // ---- Back end: what the layer needs from GLFW 3.
 // A window request in GLFW 3 terms, built by the layer from the 2.x hints.
