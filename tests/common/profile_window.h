@@ -2,6 +2,7 @@
 // context: the driver's default (compatibility) or 3.2 core.
 #pragma once
 
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 // Made on first use and kept for the run (creating a context costs about a
@@ -21,4 +22,17 @@ inline GLFWwindow* profileWindow(bool core, int size, const char* title) {
     }
     window = glfwCreateWindow(size, size, title, nullptr, nullptr);
     return window;
+}
+
+// Makes the window's context current and resolves GLEW's entry points for it,
+// clearing the error that GLEW's own probe leaves in a core context. False
+// without a window or when GLEW fails.
+inline bool makeContextCurrentWithGlew(GLFWwindow* window) {
+    if (!window) return false;
+    glfwMakeContextCurrent(window);
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return true;
 }

@@ -47,13 +47,7 @@ int liveTextureCount(GLuint highest) {
 class LevelTextures : public ::testing::Test {
 protected:
     void SetUp() override {
-        GLFWwindow* window = profileWindow(true, 64, "level textures test");
-        ASSERT_NE(window, nullptr);
-        glfwMakeContextCurrent(window);
-        glewExperimental = GL_TRUE;
-        ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
-        while (glGetError() != GL_NO_ERROR) {  // glewInit's own probe in core
-        }
+        ASSERT_TRUE(makeContextCurrentWithGlew(profileWindow(true, 64, "level textures test")));
         setTextureUploadEnabled(true);
     }
     void TearDown() override {

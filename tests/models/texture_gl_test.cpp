@@ -30,13 +30,7 @@ const auto* const glfwEnvironment = ::testing::AddGlobalTestEnvironment(new Glfw
 class TextureUpload : public ::testing::TestWithParam<ContextCase> {
 protected:
     void SetUp() override {
-        GLFWwindow* window = profileWindow(GetParam().core, 64, "texture test");
-        ASSERT_NE(window, nullptr);
-        glfwMakeContextCurrent(window);
-        glewExperimental = GL_TRUE;
-        ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
-        while (glGetError() != GL_NO_ERROR) {  // glewInit's own probe in core
-        }
+        ASSERT_TRUE(makeContextCurrentWithGlew(profileWindow(GetParam().core, 64, "texture test")));
         setTextureUploadEnabled(true);
         folder = std::filesystem::temp_directory_path() / ("qv_texture_gl_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);

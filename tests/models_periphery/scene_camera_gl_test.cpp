@@ -96,13 +96,7 @@ std::vector<double> load(const std::string& path) {
 class SceneCameraGl : public ::testing::Test {
 protected:
     void use(bool core) {
-        GLFWwindow* window = profileWindow(core, windowSize, "scene camera test");
-        ASSERT_NE(window, nullptr);
-        glfwMakeContextCurrent(window);
-        glewExperimental = GL_TRUE;
-        ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
-        while (glGetError() != GL_NO_ERROR) {  // glewInit's own probe in core
-        }
+        ASSERT_TRUE(makeContextCurrentWithGlew(profileWindow(core, windowSize, "scene camera test")));
     }
 };
 
