@@ -152,7 +152,12 @@ void onAbilityReleased() {
 void glowShadowPass() {
     PlayServices& services = playServices();
     const glm::mat4 savedProjection = lightProjectionMatrix;
-    lightProjectionMatrix = glm::perspective(glm::radians(90.0f), 1.0f, 0.00001f, 1000.0f);
+    // Ninety degrees: the six faces meet edge to edge. The near plane 0.1
+    // lies well inside the shell's rings (0.85 out) and keeps a 24-bit depth
+    // map able to tell a ball from the floor behind it across the level (a
+    // near plane of 0.00001 crowds everything beyond a few units into the
+    // last few depth steps, and distant balls cast no shadow).
+    lightProjectionMatrix = glm::perspective(glm::radians(90.0f), 1.0f, 0.1f, 1000.0f);
     services.setShadowPolygonOffset(true);
     const glm::vec3 p = glowLightPosition;
     for (unsigned face = 0; face < 6; ++face) {
@@ -166,7 +171,7 @@ void glowShadowPass() {
         else
             lightViewMatrix = glm::lookAt(p, p + glow.direction, glow.up);
         services.cullFaces(CullSide::Front);
-        services.drawAllActors(PassShadow);
+        services.drawAllActorsFromGlowLight();
         services.updateGlowShadowMatrix(face);
         services.bindTexture(glow.textureUnit, glowShadowTexture[face]);
     }

@@ -48,6 +48,9 @@ public:
 
     // ---- Renderer.
     virtual void drawAllActors(int pass) = 0;
+    // Every actor into one glow-light depth map (PassShadow without the
+    // glowing ball's own core, which holds the light).
+    virtual void drawAllActorsFromGlowLight() = 0;
     virtual void drawMesh(const Sphere& model, int pass) = 0;
     // lightViewMatrix = look-at from eye to target, up (0, 1, 0); world space.
     virtual void setLightView(glm::vec3 eye, glm::vec3 target) = 0;

@@ -23,6 +23,8 @@ namespace {
 RecordDrawHook recordDrawHook = nullptr;
 ArrayDrawHook arrayDrawHook = nullptr;
 ClockSource clockSource = nullptr;
+// Set while the glow light's own depth maps are drawn.
+bool drawingFromGlowLight = false;
 
 void drawRecord(const Sphere& model, int pass) {
     if (recordDrawHook != nullptr)
@@ -139,6 +141,12 @@ void drawAllActors(int pass) {
     for (unsigned i = 0; i < count; ++i) drawActor(actors[i], pass);
 }
 
+void drawAllActorsFromGlowLight() {
+    drawingFromGlowLight = true;
+    drawAllActors(PassShadow);
+    drawingFromGlowLight = false;
+}
+
 void drawActor(NxActor* actor, int pass) {
     if (actor == nullptr) return;
     NxShape* const* shapes = actor->getShapes();
@@ -221,9 +229,11 @@ void drawGlowBall(NxShape* shape, int pass) {
     modelMatrix = modelMatrix * shapeWorldMatrix(shape);
     if (glowMode) {
         // The shining core: bright in the light-shaft image, and a caster
-        // in the shadow passes; the lit image shows the shell only.
+        // in the main light's shadow; the lit image shows the shell only.
+        // The glow light itself sits inside the core: drawn into the glow
+        // light's own depth maps, it would shadow the whole level.
         drawColor = glm::vec4(0.5f, 0.5f, 0.0f, 1.0f);
-        if (pass != PassLit) drawRecord(glowCoreModel, pass);
+        if (pass != PassLit && !drawingFromGlowLight) drawRecord(glowCoreModel, pass);
     }
     drawColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     drawRecord(glowBallModel, pass);

@@ -66,3 +66,7 @@ void drawMesh(const Sphere& model, int pass);
 void releaseModelCopies();
 // Draws every actor of physicsScene in one pass.
 void drawAllActors(int pass);
+// Draws every actor of physicsScene into one of the glow light's six depth
+// maps: drawAllActors(PassShadow), less the glowing ball's shining core. The
+// light sits inside the core, so the core would hide everything else from it.
+void drawAllActorsFromGlowLight();

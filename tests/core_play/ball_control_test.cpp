@@ -190,6 +190,43 @@ TEST_F(BallControlTest, GlowingBallShinesAndDrawsItsSixShadowFaces) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(services.lightViewTargets[i], targets[i]);
     // The last (downward) face has its own look-at with up +x: no NaN.
     EXPECT_EQ(lightViewMatrix, glm::lookAt(p, p + glm::vec3(0, -1, 0), glm::vec3(1, 0, 0)));
+    // Every face draws the scene as the glow light sees it (without the
+    // core it sits in), and nothing else is drawn.
+    EXPECT_EQ(services.count("drawAllActorsFromGlowLight"), 6);
+    EXPECT_EQ(services.countPrefix("drawAllActors "), 0);
+}
+
+// Where a point in a glow face's eye space (looking along -z) lands in its
+// depth map: x, y from -1 to 1 across the face, depth from 0 to 1.
+glm::vec3 onGlowFace(const glm::mat4& projection, glm::vec3 eye) {
+    const glm::vec4 clip = projection * glm::vec4(eye, 1.0f);
+    const glm::vec3 device = glm::vec3(clip) / clip.w;
+    return glm::vec3(device.x, device.y, device.z * 0.5f + 0.5f);
+}
+
+TEST_F(BallControlTest, GlowFacesMeetWithoutGapAndKeepTheirDepthsApart) {
+    currentBall = glowBall;
+    useAbility();
+    ASSERT_EQ(services.glowFaceProjections.size(), 6u);
+    const glm::mat4 projection = services.glowFaceProjections[0];
+    for (const glm::mat4& face : services.glowFaceProjections) EXPECT_EQ(face, projection);
+    // Ninety degrees across: a point 45 degrees off the axis lies on the
+    // face's edge, where the next face begins.
+    EXPECT_NEAR(onGlowFace(projection, {5, 0, -5}).x, 1.0f, 1e-5f);
+    EXPECT_NEAR(onGlowFace(projection, {0, -5, -5}).y, -1.0f, 1e-5f);
+    // A ball's surface a few units from the light and the floor a little
+    // behind it land many steps of a 24-bit depth map apart, and a wall
+    // 300 units away still lies inside the map's depth range.
+    const double depthStep = 1.0 / 16777216.0;
+    const float ball = onGlowFace(projection, {0, 0, -6.0f}).z;
+    const float floor = onGlowFace(projection, {0, 0, -6.2f}).z;
+    const float wall = onGlowFace(projection, {0, 0, -300.0f}).z;
+    EXPECT_GT(double(floor) - double(ball), 100 * depthStep) << ball << " " << floor;
+    EXPECT_GT(wall, floor);
+    EXPECT_LT(wall, 1.0f);
+    // The open shell's rings, 0.85 to 1 unit from the light, lie beyond the
+    // near plane and cast their thin shadows.
+    EXPECT_GT(onGlowFace(projection, {0, 0, -0.85f}).z, 0.0f);
 }
 
 TEST_F(BallControlTest, ReleaseTurnsTheGlowOffOnlyForTheGlowingBall) {

@@ -85,6 +85,12 @@ public:
     void setWireframe(bool lines) override { record(lines ? "wireframe on" : "wireframe off"); }
 
     void updateGlowShadowMatrix(unsigned face) override { record("updateGlowShadowMatrix " + num(face)); }
+    // The light's projection each glow face is drawn with.
+    std::vector<glm::mat4> glowFaceProjections;
+    void drawAllActorsFromGlowLight() override {
+        record("drawAllActorsFromGlowLight");
+        glowFaceProjections.push_back(lightProjectionMatrix);
+    }
 
     void initPhysics() override {
         record("initPhysics");

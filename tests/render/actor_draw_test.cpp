@@ -294,6 +294,39 @@ TEST_F(ActorDrawTest, GlowBallDrawsItsCoreOutsideTheLitPassWhileShining) {
     }
 }
 
+TEST_F(ActorDrawTest, TheGlowLightsOwnFacesLeaveOutOnlyTheCoreThatHoldsTheLight) {
+    FakeActor* glowing = scene.addActor(nullptr);
+    glowing->addShape(NxShapeSphere, NxVec3(0, 4.5f, 0));
+    glowBall = glowing;
+    FakeActor* heavy = scene.addActor(nullptr);
+    heavy->addShape(NxShapeSphere, NxVec3(4, 4.5f, 0));
+    gforceBall = heavy;
+    scene.addActor("crate")->addShape(NxShapeBox, NxVec3(0, 1, 0));
+    scene.addActor(nullptr)->addShape(NxShapeMesh, NxVec3());
+    glowMode = true;
+
+    drawAllActors(PassShadow);
+    std::vector<RecordedDraw> mainLight = draws;
+    draws.clear();
+    drawAllActorsFromGlowLight();
+
+    // The same draws in the same pass, one fewer: the core.
+    std::vector<const Sphere*> expected, drawn;
+    for (const RecordedDraw& call : mainLight)
+        if (call.record != &glowCoreModel) expected.push_back(call.record);
+    for (const RecordedDraw& call : draws) {
+        drawn.push_back(call.record);
+        EXPECT_EQ(call.pass, int(PassShadow));
+    }
+    ASSERT_EQ(mainLight.size(), draws.size() + 1);
+    EXPECT_EQ(drawn, expected);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), &glowBallModel), drawn.end()) << "the open shell still casts";
+    // Only those faces: the next shadow pass draws the core again.
+    draws.clear();
+    drawAllActors(PassShadow);
+    EXPECT_EQ(draws.size(), mainLight.size());
+}
+
 // ---- Faults: missing models and mixed records ----------------------------
 
 class FlakyMap : public FakeMap {

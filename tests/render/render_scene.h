@@ -166,7 +166,7 @@ inline void drawPlayFrame(PlayScene& play, bool glowShining, bool glowFaces,
     // Glow faces: the point light's six depth maps, before the main shadow.
     if (glowFaces) {
         glm::mat4 savedProjection = lightProjectionMatrix;
-        lightProjectionMatrix = glm::perspective(glm::radians(90.0f), 1.0f, 0.00001f, 1000.0f);
+        lightProjectionMatrix = glm::perspective(glm::radians(90.0f), 1.0f, 0.1f, 1000.0f);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.01f, 2.0f);
         const glm::vec3 directions[6] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, -1, 0}};
@@ -183,7 +183,7 @@ inline void drawPlayFrame(PlayScene& play, bool glowShining, bool glowFaces,
             else
                 lightViewMatrix = glm::lookAt(p, target, glm::vec3(1, 0, 0));
             glCullFace(GL_FRONT);
-            drawAllActors(PassShadow);
+            drawAllActorsFromGlowLight();
             updateGlowShadowMatrix(unsigned(face));
             glActiveTexture(GLenum(GL_TEXTURE0 + units[face]));
             glBindTexture(GL_TEXTURE_2D, glowShadowTexture[face]);

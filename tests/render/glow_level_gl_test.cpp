@@ -1,0 +1,359 @@
+// The glowing ball's light in the real Level 1: the game's own start-up
+// steps, the generated models and textures, the level start, and the real
+// play frame with every pass. Only the keys come from the test: 2 to steer
+// the glowing ball, Space to make it shine. Pixels are read from the back
+// buffer inside the frame: the lit image before the light-shaft overlay is
+// added, and the whole frame before its swap.
+//
+// Checked: the floor next to the shining ball turns yellow, a ball beside
+// it throws a shadow away from it, and the light shows no seam where two
+// of its six shadow faces meet.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <set>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/intro.h"
+#include "core/play_services.h"
+#include "core/states.h"
+#include "models/models.h"
+#include "physics/physics_world.h"
+#include "pin_loaded_libraries.h"
+#include "platform/physics/nx.h"
+#include "platform/window/window.h"
+#include "render/renderer.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+// One RGBA frame as read from the window, rows bottom-up.
+struct Frame {
+    std::vector<unsigned char> rgba;
+    void read() {
+        rgba.assign(size_t(kWidth) * kHeight * 4, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+    bool empty() const { return rgba.empty(); }
+    // Mean of one channel over the square of pixels around (x, y) that
+    // reaches `reach` pixels out (0: the pixel alone).
+    double channel(int x, int y, int c, int reach) const {
+        double sum = 0;
+        int n = 0;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                int px = std::clamp(x + dx, 0, kWidth - 1), py = std::clamp(y + dy, 0, kHeight - 1);
+                sum += rgba[(size_t(py) * kWidth + size_t(px)) * 4 + size_t(c)];
+                ++n;
+            }
+        return sum / n;
+    }
+};
+
+struct Rgb {
+    double r, g, b;
+};
+
+// The game's services with the keys held by the test, and what the window
+// showed: the whole frame before the swap, and the lit image alone (before
+// the light-shaft overlay, if one was drawn). While `isolateOverlay` is
+// set, the overlay is then drawn once more on black (`overlayAlone`). While `glowLightOff` (`mainLightOff`) is set, the
+// lit pass draws with the glow light's (the main light's) colour black,
+// everything else as the game has it: the difference of two frames is then
+// one light's own light.
+class SteeredServices : public PlayServices {
+public:
+    explicit SteeredServices(PlayServices& game) : game_(game) {}
+    std::set<int> heldKeys;
+    bool glowLightOff = false, mainLightOff = false, isolateOverlay = false;
+    Frame beforeSwap, litImage, overlayAlone;
+
+    bool keyDown(int key) override { return heldKeys.count(key) != 0; }
+    void swapBuffers() override {
+        beforeSwap.read();
+        if (!overlayDrawn_) litImage = beforeSwap;
+        overlayDrawn_ = false;
+        game_.swapBuffers();
+    }
+    void setMousePosition(int x, int y) override { game_.setMousePosition(x, y); }
+    void setMouseWheel(int position) override { game_.setMouseWheel(position); }
+    void bindFramebuffer(unsigned framebuffer) override { game_.bindFramebuffer(framebuffer); }
+    void setViewport(int x, int y, int width, int height) override { game_.setViewport(x, y, width, height); }
+    void clear(bool color, bool depth) override { game_.clear(color, depth); }
+    void setColorMask(bool write) override { game_.setColorMask(write); }
+    void cullFaces(CullSide side) override { game_.cullFaces(side); }
+    void setShadowPolygonOffset(bool on) override { game_.setShadowPolygonOffset(on); }
+    void setAdditiveBlend(bool on) override { game_.setAdditiveBlend(on); }
+    void bindTexture(int unit, unsigned texture, bool linearFilters) override {
+        game_.bindTexture(unit, texture, linearFilters);
+    }
+    void setWireframe(bool lines) override { game_.setWireframe(lines); }
+    void reportGlError() override { game_.reportGlError(); }
+    void flush() override { game_.flush(); }
+    void drawAllActors(int pass) override {
+        const glm::vec4 glowColour = glowLightColor, mainColour = lightColor;
+        if (pass == PassLit && glowLightOff) glowLightColor = glm::vec4(0, 0, 0, 1);
+        if (pass == PassLit && mainLightOff) lightColor = glm::vec4(0, 0, 0, 1);
+        game_.drawAllActors(pass);
+        glowLightColor = glowColour;
+        lightColor = mainColour;
+    }
+    void drawAllActorsFromGlowLight() override { game_.drawAllActorsFromGlowLight(); }
+    void drawMesh(const Sphere& model, int pass) override {
+        if (pass == PassRayOverlay) {
+            litImage.read();
+            overlayDrawn_ = true;
+        }
+        game_.drawMesh(model, pass);
+        if (pass == PassRayOverlay && isolateOverlay) {
+            game_.clear(true, true);
+            game_.drawMesh(model, pass);
+            overlayAlone.read();
+        }
+    }
+    void setLightView(glm::vec3 eye, glm::vec3 target) override { game_.setLightView(eye, target); }
+    void updateShadowMatrix() override { game_.updateShadowMatrix(); }
+    void updateGlowShadowMatrix(unsigned face) override { game_.updateGlowShadowMatrix(face); }
+    void initPhysics() override { game_.initPhysics(); }
+    void shutdownPhysics() override { game_.shutdownPhysics(); }
+    void waitForResults() override { game_.waitForResults(); }
+    void stepPhysics() override { game_.stepPhysics(); }
+    void restartFrameClock() override { game_.restartFrameClock(); }
+    void pushActor(glm::vec3 direction, NxActor* actor, float scale) override {
+        game_.pushActor(direction, actor, scale);
+    }
+    void createLevelMap() override { game_.createLevelMap(); }
+    void resetLevelGeometry() override { game_.resetLevelGeometry(); }
+    int levelStatus() override { return game_.levelStatus(); }
+    void pauseMenuSounds() override { game_.pauseMenuSounds(); }
+    void startLevelMusic(int level) override { game_.startLevelMusic(level); }
+    void pauseLevelMusic() override { game_.pauseLevelMusic(); }
+    void resumeMenuSounds() override { game_.resumeMenuSounds(); }
+    void updateCamera(int width, int height) override { game_.updateCamera(width, height); }
+
+private:
+    PlayServices& game_;
+    bool overlayDrawn_ = false;
+};
+
+SteeredServices* services = nullptr;
+
+// Start-up as the game's entry does it, then the intro's model loading and
+// Level 1's load frame. The window layer's size callback places the first
+// viewport and camera.
+class GlowLevelEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        loadModel(&screenQuadModel, "Common\\planebb.fbx");
+        initGraphics();
+        loadFramebufferEntryPoints();
+        createCubeShadowTarget();
+        createShadowTarget();
+        for (int face = 0; face < 6; ++face) createGlowShadowTarget(face);
+        createRayTarget();
+        modelMatrix = glm::mat4(1.0f);
+        setStartUpGlState();
+        glfw2::glfwSetWindowSizeCallback(onWindowSize);
+        loadIntroAssets();
+        pinLoadedLibraries();
+
+        services = new SteeredServices(playServices());
+        setPlayServicesForTesting(services);
+        currentLevel = 1;
+        gameState = StateLoadLevel;
+        loadLevelFrame();
+    }
+    void TearDown() override {
+        setPlayServicesForTesting(nullptr);
+        delete services;
+        services = nullptr;
+        shutdownPhysics();
+    }
+};
+
+const auto* environment = ::testing::AddGlobalTestEnvironment(new GlowLevelEnvironment);
+
+// The scene of every case, on Level 1's start pad (floor at y 0), world
+// space. Directions on the floor are given in degrees from +x towards -z
+// around the glowing ball's foot. The shell's three rings stand along the
+// axes, so their own thin shadows run out along 0, 90, 180 and 270 degrees;
+// the seams between the light's four side faces lie along the diagonals.
+// The heavy and the sticky ball stand clear of both, and the camera looks
+// down from 202.5 degrees, across the heavy ball's line.
+glm::vec3 floorAround(float degrees, float distance) {
+    const float a = glm::radians(degrees);
+    return glm::vec3(std::cos(a) * distance, 0.0f, -std::sin(a) * distance);
+}
+
+const glm::vec3 kGlowing(0, 1, 0);
+
+// The loaded core model's radius (its vertices lie around its origin).
+float glowCoreRadius() {
+    float radius = 0.0f;
+    const std::vector<float>& v = glowCoreModel.vertexArray;
+    for (size_t i = 0; i + 2 < v.size(); i += 4)
+        radius = std::max(radius, glm::length(glm::vec3(v[i], v[i + 1], v[i + 2])));
+    return radius;
+}
+constexpr float kHeavyDegrees = 112.5f, kHeavyDistance = 4.0f;
+constexpr float kStickyDegrees = 22.5f, kStickyDistance = 5.0f;
+
+void placeBall(NxActor* ball, glm::vec3 at) { ball->setGlobalPosition(NxVec3(at.x, at.y, at.z)); }
+
+class GlowLevelTest : public ::testing::Test {
+protected:
+    glm::mat4 view{1.0f}, projection{1.0f};
+
+    void SetUp() override {
+        ASSERT_NE(physicsScene, nullptr) << "Level 1 did not start";
+        ASSERT_EQ(gameState, StatePlay);
+        placeBall(glowBall, kGlowing);
+        placeBall(gforceBall, floorAround(kHeavyDegrees, kHeavyDistance) + glm::vec3(0, 1.5f, 0));
+        placeBall(stickyBall, floorAround(kStickyDegrees, kStickyDistance) + glm::vec3(0, 0.5f, 0));
+        // Mouse travel in pixels: half a degree of yaw per pixel (315 ->
+        // 157.5 degrees from +x towards +z), a tenth of a degree of pitch
+        // per pixel (700 -> the eye 0.94 of the distance above the ball).
+        cameraYaw = 315.0f;
+        cameraPitch = 700.0f;
+        desiredDistance = 12.0f;
+        currentDistance = 12.0f;
+        services->glowLightOff = false;
+        services->mainLightOff = false;
+        services->isolateOverlay = false;
+    }
+
+    // Plays frames with the keys held; the last frame's pixels stay in the
+    // services. The camera follows the ball one frame late, so a few frames
+    // run before the one that is read.
+    void playFrames(std::set<int> keys, int frames = 3) {
+        services->heldKeys = keys;
+        for (int i = 0; i < frames; ++i) {
+            view = viewMatrix;
+            projection = projectionMatrix;
+            playFrame();
+        }
+        ASSERT_EQ(gameState, StatePlay);
+    }
+
+    glm::vec2 pixelOf(glm::vec3 world) const {
+        glm::vec3 window = glm::project(world, view, projection, glm::vec4(0, 0, kWidth, kHeight));
+        return glm::vec2(window);
+    }
+    // The colour around a world point's pixel, 5 x 5 pixels by default.
+    Rgb colourAt(const Frame& frame, glm::vec3 world, int reach = 2) const {
+        return colourAtPixel(frame, pixelOf(world), reach);
+    }
+    static Rgb colourAtPixel(const Frame& frame, glm::vec2 pixel, int reach = 2) {
+        const int x = int(std::lround(pixel.x)), y = int(std::lround(pixel.y));
+        EXPECT_TRUE(x > 2 && x < kWidth - 3 && y > 2 && y < kHeight - 3) << "off screen: " << x << ", " << y;
+        return {frame.channel(x, y, 0, reach), frame.channel(x, y, 1, reach), frame.channel(x, y, 2, reach)};
+    }
+
+    // The glow light's own light at floor spots: the same shining frame
+    // with and without the light's colour, red channel. With the main light
+    // off as well, the unlit frame is the ambient light alone.
+    struct GlowLight {
+        Frame lit, unlit;
+    };
+    GlowLight glowLightFrames(bool mainLightOff = false) {
+        GlowLight frames;
+        services->mainLightOff = mainLightOff;
+        playFrames({'2', GLFW_KEY_SPACE});
+        frames.lit = services->litImage;
+        services->glowLightOff = true;
+        playFrames({'2', GLFW_KEY_SPACE});
+        services->glowLightOff = false;
+        services->mainLightOff = false;
+        frames.unlit = services->litImage;
+        return frames;
+    }
+    double lightAt(const GlowLight& frames, glm::vec3 spot, int reach = 2) const {
+        return colourAt(frames.lit, spot, reach).r - colourAt(frames.unlit, spot, reach).r;
+    }
+};
+
+TEST_F(GlowLevelTest, TheFloorNextToTheShiningBallTurnsYellow) {
+    playFrames({'2'});
+    const Frame dark = services->litImage;
+    playFrames({'2', GLFW_KEY_SPACE});
+    const Frame shining = services->litImage;
+    ASSERT_TRUE(glowMode);
+
+    // 1.5 units out on three of the diagonals, where two of the light's
+    // shadow faces meet (the fourth lies behind the ball from the camera).
+    for (float degrees : {135.0f, 225.0f, 315.0f}) {
+        SCOPED_TRACE(degrees);
+        const glm::vec3 spot = floorAround(degrees, 1.5f);
+        const Rgb off = colourAt(dark, spot), on = colourAt(shining, spot);
+        EXPECT_GT(on.r - off.r, 8) << "red " << off.r << " -> " << on.r;
+        EXPECT_GT(on.g - off.g, 8) << "green " << off.g << " -> " << on.g;
+        EXPECT_NEAR(on.b, off.b, 1.5) << "blue " << off.b << " -> " << on.b;
+    }
+}
+
+TEST_F(GlowLevelTest, BallsThrowTheirShadowsAwayFromTheShiningBall) {
+    const GlowLight frames = glowLightFrames();
+    // Per ball: the floor just behind it as seen from the light, the same
+    // spot mirrored across the x axis, and the floor between the two balls.
+    const struct {
+        const char* ball;
+        float degrees, distance, behind, between;
+    } cases[] = {
+        {"heavy", kHeavyDegrees, kHeavyDistance, 6.0f, 2.0f},
+        {"sticky", kStickyDegrees, kStickyDistance, 6.0f, 3.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ball);
+        const double behind = lightAt(frames, floorAround(c.degrees, c.behind));
+        const double mirrored = lightAt(frames, floorAround(-c.degrees, c.behind));
+        const double between = lightAt(frames, floorAround(c.degrees, c.between));
+        EXPECT_GT(mirrored, 5) << "no glow light on the open floor";
+        EXPECT_LE(behind, 1.5) << "no shadow behind the ball (open floor: " << mirrored << ")";
+        EXPECT_GT(between, 12) << "the floor between the balls is dark";
+    }
+}
+
+TEST_F(GlowLevelTest, NoSeamWhereTwoShadowFacesMeet) {
+    const GlowLight frames = glowLightFrames();
+    // Floor spots where two of the light's faces meet: on the diagonals
+    // between two side faces, and 1.25 units out where the downward face
+    // meets a side face (the light is 1 unit above the floor). The glow
+    // light's share of the unlit colour at the seam must match its share a
+    // few degrees to either side, at the same distance from the light. Read
+    // pixel by pixel (a line along the seam may be one pixel wide); the
+    // floor texture cancels out of the share.
+    const struct {
+        float degrees, distance;
+    } seams[] = {{225, 2}, {225, 3}, {315, 2}, {315, 3}, {216.87f, 1.25f}, {233.13f, 1.25f}, {306.87f, 1.25f}};
+    auto share = [&](float degrees, float distance) {
+        const glm::vec3 spot = floorAround(degrees, distance);
+        return lightAt(frames, spot, 0) / std::max(colourAt(frames.unlit, spot, 0).r, 1.0);
+    };
+    auto meanShare = [&](float from, float to, float distance) {
+        double sum = 0;
+        int n = 0;
+        for (float degrees = from; degrees <= to; degrees += 0.25f, ++n) sum += share(degrees, distance);
+        return sum / n;
+    };
+    auto leastShare = [&](float from, float to, float distance) {
+        double least = 1e9;
+        for (float degrees = from; degrees <= to; degrees += 0.1f) least = std::min(least, share(degrees, distance));
+        return least;
+    };
+    for (const auto& c : seams) {
+        SCOPED_TRACE(::testing::Message() << c.degrees << " degrees, " << c.distance << " units out");
+        const double at = leastShare(c.degrees - 1, c.degrees + 1, c.distance);
+        const double left = meanShare(c.degrees - 8, c.degrees - 4, c.distance);
+        const double right = meanShare(c.degrees + 4, c.degrees + 8, c.distance);
+        EXPECT_GT(std::min(left, right), 0.1) << "no glow light here";
+        EXPECT_GT(at, 0.7 * std::min(left, right)) << "a dark line along the seam";
+    }
+}
+
+}  // namespace
