@@ -6,8 +6,9 @@
 // added, and the whole frame before its swap.
 //
 // Checked: the floor next to the shining ball turns yellow, a ball beside
-// it throws a shadow away from it, and the light shows no seam where two
-// of its six shadow faces meet.
+// it throws a shadow away from it, the light shows no seam where two of
+// its six shadow faces meet, and the light-shaft overlay streaks out
+// around the core.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -354,6 +355,39 @@ TEST_F(GlowLevelTest, NoSeamWhereTwoShadowFacesMeet) {
         EXPECT_GT(std::min(left, right), 0.1) << "no glow light here";
         EXPECT_GT(at, 0.7 * std::min(left, right)) << "a dark line along the seam";
     }
+}
+
+TEST_F(GlowLevelTest, LightShaftsStreakOutAroundTheCore) {
+    services->isolateOverlay = true;
+    playFrames({'2', GLFW_KEY_SPACE});
+    const Frame& overlay = services->overlayAlone;
+    ASSERT_FALSE(overlay.empty()) << "no light-shaft overlay drawn";
+    // The core's centre and radius in window pixels.
+    const glm::vec3 centre = kGlowing;
+    const glm::vec3 side = glm::normalize(glm::cross(eyePosition - centre, glm::vec3(0, 1, 0)));
+    const glm::vec2 middle = pixelOf(centre);
+    const float radius = glm::length(pixelOf(centre + side * glowCoreRadius()) - middle);
+    ASSERT_GT(radius, 5.0f);
+    // What the overlay adds on a circle twice the core's radius out: light
+    // all round, cut into rays by the shell's rings in front of the core.
+    std::vector<double> added;
+    for (int step = 0; step < 72; ++step) {
+        const float a = glm::radians(5.0f * float(step));
+        const glm::vec2 pixel = middle + 2.0f * radius * glm::vec2(std::cos(a), std::sin(a));
+        added.push_back(colourAtPixel(overlay, pixel).r);
+    }
+    // Rays: the circle passes through separate dark sectors, where a ring
+    // crosses the core (a plain halo, or a halo clipped on one side, has
+    // one at most).
+    const double brightest = *std::max_element(added.begin(), added.end());
+    EXPECT_GT(brightest, 20) << "no light shafts around the core";
+    int darkSectors = 0;
+    for (size_t i = 0; i < added.size(); ++i) {
+        const bool dark = added[i] < 0.7 * brightest;
+        const bool darkBefore = added[(i + added.size() - 1) % added.size()] < 0.7 * brightest;
+        if (dark && !darkBefore) ++darkSectors;
+    }
+    EXPECT_GE(darkSectors, 2) << "a halo without rays (brightest " << brightest << ")";
 }
 
 }  // namespace

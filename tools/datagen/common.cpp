@@ -76,8 +76,14 @@ void writeBalls() {
     for (int axis = 0; axis < 3; ++axis) addRing(glow, axis, 0.85f, 1.0f, 0.04f, 32);
     writeFbx("Common\\glowv1.fbx", glow, "glow.raw");
 
+    // The core shines in the light-shaft image, where the rings are drawn
+    // black in front of it; the bars that cross it there cut its glow into
+    // rays. A ring of inner radius 0.85 crosses a core of radius 0.6 unless
+    // it is seen within 45 degrees of face-on, so at least two rings cross
+    // it from every side (a core of 0.3 is missed by all three rings from
+    // most directions, and shines as a plain halo).
     Mesh core;
-    core.addSphere(glm::vec3(0.0f), 0.3f, 8, 12);
+    core.addSphere(glm::vec3(0.0f), 0.6f, 12, 16);
     writeFbx("Common\\gkern.fbx", core);
 }
 
