@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <set>
 
+#include "core/frame_loop.h"
 #include "core/states.h"
 #include "fakes.h"
 #include "render/renderer.h"
@@ -314,6 +315,68 @@ TEST_F(LoadLevelTest, PhysicsStartFailureSaysSoAndGoesBackToTheMenu) {
 }
 
 // ---- Screen quad.
+
+// A level key held in the menu for 1.5 s (90 frames), then released: the
+// menu frame that sees it hands over to the load frame, which shows the
+// level's picture once and builds the level; every later frame, with the
+// key still held (it now chooses the sticky ball), is a play frame. Played
+// through the game's own frame dispatch, from a menu with no level yet and
+// from a menu over a level left with M.
+TEST_F(PlayFrameTest, ALevelKeyHeldAcrossTheChangeIntoPlayStartsTheLevelOnce) {
+    const StateFrames frames = {introFrame, enterMenuFrame, menuFrame, loadLevelFrame, playFrame};
+    const unsigned pictures[4] = {level1Picture, level2Picture, level3Picture, endPicture};
+    level1Picture = 101;
+    level2Picture = 102;
+    level3Picture = 103;
+    endPicture = 104;
+    for (bool levelBefore : {false, true}) {
+        SCOPED_TRACE(levelBefore ? "over a level left with M" : "no level yet");
+        services.calls.clear();
+        services.secondsPerSwap = 1.0 / 60.0;
+        currentLevel = 1;
+        levelActive = levelBefore;
+        physicsScene = levelBefore ? &scene : nullptr;
+        currentBall = levelBefore ? gforceBall : nullptr;
+        gameState = StateMenu;
+        menuSelection = MenuLevelPanel;
+        eyePosition = menuCameraStops[MenuLevelPanel];
+
+        std::vector<int> states;
+        services.heldKeys = {'3'};
+        for (int frame = 0; frame < 120; ++frame) {
+            if (frame == 90) services.heldKeys.clear();
+            states.push_back(gameState);
+            ::testing::internal::CaptureStdout();
+            dispatchGameState(frames);
+            ::testing::internal::GetCapturedStdout();
+        }
+
+        // One menu frame, one load frame, then play to the end.
+        ASSERT_EQ(states[0], StateMenu);
+        EXPECT_EQ(states[1], StateLoadLevel);
+        for (size_t frame = 2; frame < states.size(); ++frame) EXPECT_EQ(states[frame], StatePlay) << "frame " << frame;
+        EXPECT_EQ(gameState, StatePlay);
+        EXPECT_EQ(currentLevel, 3);
+        EXPECT_EQ(services.count("createLevelMap"), 1);
+        EXPECT_EQ(services.count("initPhysics"), 1);
+        // The picture once, swapped before the level is built and before the
+        // first play frame draws anything.
+        const std::vector<int> picture = services.all("bindTexture 0 103");
+        ASSERT_EQ(picture.size(), 1u);
+        EXPECT_EQ(services.count("bindTexture 0 101") + services.count("bindTexture 0 102") +
+                      services.count("bindTexture 0 104"),
+                  0);
+        EXPECT_EQ(services.calls.at(picture[0] + 2), "swap");
+        EXPECT_LT(picture[0], services.first("createLevelMap"));
+        EXPECT_LT(picture[0], services.first("drawAllActors " + std::to_string(PassLit)));
+        EXPECT_EQ(services.count("drawAllActors " + std::to_string(PassLit)), 118);
+        EXPECT_EQ(currentBall, stickyBall);
+    }
+    level1Picture = pictures[0];
+    level2Picture = pictures[1];
+    level3Picture = pictures[2];
+    endPicture = pictures[3];
+}
 
 TEST_F(PlayFrameTest, ScreenQuadMapsTheQuadOntoTheWholeScreenAndIsPutBack) {
     projectionMatrix = glm::mat4(2.0f);
