@@ -3,8 +3,10 @@
 // validation: every polygon corner stays its own vertex, quads stay quads,
 // nothing is welded, generated, flipped or pre-transformed.
 #include "platform/fbx/fbx.h"
+#include "platform/fbx/fbx_reading.h"
 #include "platform/fbx/fbx_scene_extras.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <assimp/BaseImporter.h>
@@ -95,8 +97,14 @@ bool isBone(const aiScene* scene, const aiString& name) {
 }
 
 // Builds the view of one FBX node that starts at Assimp node `start` (the
-// first node of its pivot chain, or the node itself).
-std::unique_ptr<Node> buildNode(const aiScene* scene, const aiNode* start, const Transform& parentGlobal) {
+// first node of its pivot chain, or the node itself), `depth` levels below
+// the root. Below maxNodeDepth nothing is built and tooDeep is set.
+std::unique_ptr<Node> buildNode(const aiScene* scene, const aiNode* start, const Transform& parentGlobal, int depth,
+                                bool& tooDeep) {
+    if (depth > maxNodeDepth) {
+        tooDeep = true;
+        return nullptr;
+    }
     auto node = std::make_unique<Node>();
     const std::string base = pivotBaseName(start);
     node->name = base;
@@ -168,9 +176,24 @@ std::unique_ptr<Node> buildNode(const aiScene* scene, const aiNode* start, const
             node->kind = NodeKind::Skeleton;
     }
 
-    for (const aiNode* child : realChildren) node->children.push_back(buildNode(scene, child, node->globalTransform));
+    for (const aiNode* child : realChildren) {
+        node->children.push_back(buildNode(scene, child, node->globalTransform, depth + 1, tooDeep));
+        if (tooDeep) return nullptr;
+    }
     return node;
 }
+
+// Corners and points of every mesh, blend-shape points included.
+void countScene(const Node& node, std::size_t& corners, std::size_t& points) {
+    if (node.mesh) {
+        corners += node.mesh->cornerPoints.size();
+        points += node.mesh->controlPoints.size();
+        for (const BlendShape& shape : node.mesh->blendShapes) points += shape.positions.size();
+    }
+    for (const auto& child : node.children) countScene(*child, corners, points);
+}
+
+bool isolatedReading = true;
 
 }  // namespace
 
@@ -179,7 +202,7 @@ int Mesh::cornerPoint(int polygon, int corner) const {
     return cornerPoints[static_cast<std::size_t>(polygonStarts[polygon] + corner)];
 }
 
-bool importScene(const std::string& hostPath, Scene& scene, std::string& error) {
+bool readSceneInProcess(const std::string& hostPath, Scene& scene, std::string& error) {
     scene.root = Node();
     Assimp::Importer& importer = fbxImporter();
     const aiScene* imported = importer.ReadFile(hostPath, aiProcess_ValidateDataStructure);
@@ -192,11 +215,55 @@ bool importScene(const std::string& hostPath, Scene& scene, std::string& error) 
     const aiNode* root = imported->mRootNode;
     scene.root.name = root->mName.C_Str();
     scene.root.globalTransform = toTransform(root->mTransformation);
-    for (unsigned c = 0; c < root->mNumChildren; ++c)
-        scene.root.children.push_back(buildNode(imported, root->mChildren[c], scene.root.globalTransform));
+    bool tooDeep = false;
+    for (unsigned c = 0; c < root->mNumChildren && !tooDeep; ++c)
+        scene.root.children.push_back(buildNode(imported, root->mChildren[c], scene.root.globalTransform, 1, tooDeep));
+    if (tooDeep) {
+        importer.FreeScene();
+        scene.root = Node();
+        error = "node tree deeper than " + std::to_string(maxNodeDepth) + " levels";
+        return false;
+    }
     addSceneExtras(*imported, scene);
     importer.FreeScene();
+    std::size_t corners = 0, points = 0;
+    countScene(scene.root, corners, points);
+    if (corners > maxSceneCorners || points > maxScenePoints) {
+        scene.root = Node();
+        error = "more than " + std::to_string(maxSceneCorners) + " polygon corners or control points";
+        return false;
+    }
     return true;
+}
+
+void prepareReader() { fbxImporter(); }
+
+void setIsolatedReading(bool isolated) { isolatedReading = isolated; }
+
+std::string oneLine(const std::string& text) {
+    constexpr std::size_t longest = 200;
+    std::string line = text.size() > longest ? text.substr(0, longest) + "..." : text;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+bool importScene(const std::string& hostPath, Scene& scene, std::string& error) {
+    bool read = false;
+    bool readerUnavailable = false;
+    if (isolatedReading) {
+        read = readSceneIsolated(hostPath, scene, error, readerUnavailable);
+        if (readerUnavailable) {
+            // No process can be forked here: read as before, unguarded.
+            std::printf("Model reader process unavailable (%s): reading models in the game process\n",
+                        oneLine(error).c_str());
+            isolatedReading = false;
+        }
+    }
+    if (!isolatedReading) read = readSceneInProcess(hostPath, scene, error);
+    if (!read) error = oneLine(error);
+    return read;
 }
 
 }  // namespace fbx

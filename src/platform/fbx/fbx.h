@@ -90,8 +90,10 @@ struct Scene {
     Node root;  // the file's root node; its children are the top-level nodes
 };
 
-// Reads an FBX file into scene (replacing its content). On failure returns
-// false, leaves scene empty and puts a one-line reason (no newline) in error.
+// Reads an FBX file into scene (replacing its content). Assimp reads it in a
+// separate, limited process, so a hostile file cannot bring the game down.
+// On failure returns false, leaves scene empty and puts a one-line reason
+// (printable, no newline) in error.
 bool importScene(const std::string& hostPath, Scene& scene, std::string& error);
 
 }  // namespace fbx

@@ -1,0 +1,66 @@
+// Private to the FBX layer, its tests and its fuzz targets: how a file is
+// read. Assimp runs only in a reader process forked for each file (from a
+// small helper forked once, at the first read), under memory, CPU-time,
+// wall-time and stack limits; the game process receives the finished scene
+// as bytes and checks them before it builds anything. Whatever Assimp does
+// with a hostile file (recurse for ever, read through a null pointer, abort
+// on an assertion, ask for gigabytes), the game gets a one-line reason.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/fbx/fbx.h"
+
+namespace fbx {
+
+// Node levels below the root that a scene may have. The game's models have
+// one; a deep character rig has under a hundred. Every walk over the node
+// tree recurses once per level, so this bounds their stack use.
+constexpr int maxNodeDepth = 1000;
+// Polygon corners and control points a scene may hold in all, blend-shape
+// points included. The game's largest model has about 4,000 corners; a
+// million corners cost the loader about 250 MB.
+constexpr std::size_t maxSceneCorners = 1000000;
+constexpr std::size_t maxScenePoints = 1000000;
+// Largest scene the reader process may hand back, in bytes.
+constexpr std::size_t maxSceneBytes = 64u << 20;
+
+// What one reader process may use.
+struct ReaderLimits {
+    std::size_t memoryBytes = 256u << 20;  // heap and mappings beyond what the process starts with
+    int cpuSeconds = 10;                   // CPU time
+    int wallMilliseconds = 30000;          // wall time, for a reader that waits instead of working
+};
+
+// The limits of the next reads (tests shrink them to see each one work).
+ReaderLimits readerLimits();
+void setReaderLimits(const ReaderLimits& limits);
+
+// False: read in the calling process, without the guard (fuzzing our own
+// code behind Assimp, or a system where no process can be forked).
+void setIsolatedReading(bool isolated);
+
+// Reads a file with Assimp in the calling process. Refuses trees deeper
+// than maxNodeDepth and scenes over the size limits.
+bool readSceneInProcess(const std::string& hostPath, Scene& scene, std::string& error);
+// Readies Assimp's FBX reader, so that forked readers inherit it.
+void prepareReader();
+
+// The scene as bytes and back. decodeScene checks everything it reads (sizes
+// against the bytes left, polygon lists, node links, depth, the size limits)
+// and leaves scene empty when it refuses.
+std::string encodeScene(const Scene& scene);
+bool decodeScene(const std::uint8_t* bytes, std::size_t size, Scene& scene, std::string& error);
+
+// Reads a file in a reader process; false with a reason when the reader
+// refused the file, failed on it or could not be started (then
+// readerUnavailable is set).
+bool readSceneIsolated(const std::string& hostPath, Scene& scene, std::string& error, bool& readerUnavailable);
+
+// The reason as one printable line: control characters become blanks, and
+// a very long text is cut.
+std::string oneLine(const std::string& text);
+
+}  // namespace fbx
