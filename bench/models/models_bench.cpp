@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "models/models.h"
+#include "platform/fbx/fbx_reading.h"
 
 namespace {
 
@@ -74,6 +76,30 @@ void loadLevelOne(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(vertices);
 }
 BENCHMARK(loadLevelOne)->Unit(benchmark::kMillisecond);
+
+// Every model file of the run-time tree loaded once, read through the
+// reader process (argument 1, as the game does) or with Assimp in this
+// process (argument 0): the cost of the guard around Assimp. The reader is
+// started before the timer runs, as the game starts it at its first load.
+void loadEveryModel(benchmark::State& state) {
+    std::vector<std::string> models;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("Common"))
+        if (entry.path().extension() == ".fbx") models.push_back(entry.path().string());
+    fbx::setIsolatedReading(state.range(0) != 0);
+    QuietStdout quiet;
+    Sphere warmUp;
+    loadModel(&warmUp, models.front().c_str());
+    for (auto _ : state) {
+        for (const std::string& model : models) {
+            Sphere record;
+            loadModel(&record, model.c_str());
+            benchmark::DoNotOptimize(record.vertexCount);
+        }
+    }
+    fbx::setIsolatedReading(true);
+    state.counters["files"] = static_cast<double>(models.size());
+}
+BENCHMARK(loadEveryModel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "models/deformation.h"
+#include "models/loader_internal.h"
 #include "models/models.h"
 #include "models/scene_camera.h"
 #include "models/scene_preparation.h"
@@ -24,6 +25,18 @@ fbx::Scene loaderScene;
 
 void say(const char* text) { std::fputs(text, stdout); }
 
+// The steps after a successful import.
+void prepareScene() {
+    // Axis and unit conversion touch node transforms only, which the
+    // extraction below never applies to vertices; the generated files are
+    // already Y up with unit scale.
+    triangulateSurfaces(loaderScene.root);
+    prepareVertexCaches(loaderScene);
+    collectCameras(loaderScene);
+    collectTextures(loaderScene);
+    say("Select a Camera gloabal Settings\n");
+}
+
 void importScene(const std::string& path) {
     if (sceneStatus != 1) return;
     std::string error;
@@ -33,14 +46,7 @@ void importScene(const std::string& path) {
         return;
     }
     sceneStatus = 2;
-    // Axis and unit conversion touch node transforms only, which the
-    // extraction below never applies to vertices; the generated files are
-    // already Y up with unit scale.
-    triangulateSurfaces(loaderScene.root);
-    prepareVertexCaches(loaderScene);
-    collectCameras(loaderScene);
-    collectTextures(loaderScene);
-    say("Select a Camera gloabal Settings\n");
+    prepareScene();
 }
 
 // Appends one mesh's corners to the destinations, polygon after polygon,
@@ -153,5 +159,14 @@ void loadModelFile(const std::string& path) {
     DrawScene();
     say("Ich schaffs noch in den loader\n");
     // The scene is not used after the load; drop it now.
+    loaderScene = fbx::Scene();
+}
+
+void extractScene(fbx::Scene&& scene) {
+    loaderScene = std::move(scene);
+    sceneStatus = 2;
+    prepareScene();
+    say("DrawScene in loader\n");
+    DrawScene();
     loaderScene = fbx::Scene();
 }

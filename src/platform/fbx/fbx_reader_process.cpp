@@ -1,16 +1,22 @@
-// The guard around Assimp. At the first read the game forks a small helper
-// (at start-up the game is still small and has no other threads). For every
-// file the helper forks a reader, which sets its limits, reads the file with
-// Assimp, builds our scene and writes it back as bytes; the helper waits for
-// it, with a wall-time deadline and a size cap, and tells the game what
-// happened. The helper never runs Assimp itself, so a reader's death costs
-// nothing but that file; forking the small helper instead of the game keeps
-// the per-file cost at a fraction of a millisecond of kernel work, whatever
-// the game's size.
+// The guard around Assimp. At the first read the game forks a reader
+// process (at start-up the game is still small and has no other threads).
+// The reader takes one file name at a time over a socket, reads the file
+// with Assimp under its limits, builds our scene and sends it back as bytes;
+// the game waits for the answer with a wall-time deadline and a size cap.
+// A reader that refused a file exits (a hostile file may have damaged it
+// without crashing it); one that dies or stalls is killed and reaped, and
+// the next file gets a new reader. A reader that had read other files
+// before it failed may have been worn down by them (heap growth, damage
+// from an earlier file), so its file is tried once more in a fresh reader
+// before it is blamed.
 //
-// Helper and readers write nothing on the console: their standard streams
-// go to /dev/null, so even an assertion message inside Assimp stays out of
-// the game's log. The game prints the one line.
+// Forking per file would be simpler, but a fork and exit cost about 4.5 ms
+// of CPU time each on the machine this was measured on, several times the
+// reading itself; a reader that lives on costs two wake-ups per file.
+//
+// The reader writes nothing on the console: its standard streams go to
+// /dev/null, so even an assertion message inside Assimp stays out of the
+// game's log. The game prints the one line.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -26,6 +32,7 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <string>
 
 #include "platform/fbx/fbx_reading.h"
 
@@ -35,30 +42,8 @@ namespace {
 
 ReaderLimits limits;
 
-// What the helper tells the game about one file.
-enum class Outcome : std::int32_t {
-    Scene,     // payload: the encoded scene
-    Refused,   // payload: the reader's reason
-    Signal,    // detail: the signal that ended the reader
-    Exit,      // detail: the reader's non-zero exit code
-    TimedOut,  // the wall-time deadline passed
-    TooLarge,  // the reader wrote more than maxSceneBytes
-};
-
-struct Request {
-    std::string path;
-    std::uint64_t memoryBytes = 0;
-    std::int32_t cpuSeconds = 0;
-    std::int32_t wallMilliseconds = 0;
-};
-
-struct Reply {
-    Outcome outcome = Outcome::Exit;
-    std::int32_t detail = 0;
-    std::string payload;
-};
-
-// Reader to helper: one kind byte, then the payload, then the end of the stream.
+// The reader's answer: a kind byte, the payload's length and the payload
+// (the encoded scene, or the reason it refused the file).
 constexpr char sceneMark = 'S';
 constexpr char reasonMark = 'R';
 
@@ -100,12 +85,6 @@ bool writeText(int fd, const std::string& text) {
     return writeValue(fd, static_cast<std::uint64_t>(text.size())) && writeAll(fd, text.data(), text.size());
 }
 
-bool readText(int fd, std::string& text, std::size_t longest) {
-    std::uint64_t size = 0;
-    if (!readValue(fd, size) || size > longest) return false;
-    text.resize(static_cast<std::size_t>(size));
-    return readAll(fd, &text[0], text.size());
-}
 
 // ---------------------------------------------------------------- the reader
 
@@ -129,13 +108,12 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
     setrlimit(resource, &limit);
 }
 
-void applyLimits(const Request& request) {
+// Memory and stack, once for the reader's life.
+void limitMemory(std::uint64_t memoryBytes) {
     if (const std::uint64_t data = dataKilobytes()) {
-        const rlim_t budget = static_cast<rlim_t>(data * 1024 + request.memoryBytes);
+        const rlim_t budget = static_cast<rlim_t>(data * 1024 + memoryBytes);
         setLimit(RLIMIT_DATA, budget, budget);
     }
-    const rlim_t cpu = static_cast<rlim_t>(request.cpuSeconds > 0 ? request.cpuSeconds : 1);
-    setLimit(RLIMIT_CPU, cpu, cpu + 1);  // SIGXCPU at the soft limit, SIGKILL a second later
     // A runaway recursion ends at 8 MiB of stack instead of eating memory.
     rlimit stack{};
     constexpr rlim_t stackBytes = 8u << 20;
@@ -143,119 +121,67 @@ void applyLimits(const Request& request) {
         setLimit(RLIMIT_STACK, stackBytes, stackBytes);
 }
 
-int readerOutput = -1;
+// CPU time for the next file: SIGXCPU once it has used cpuSeconds more.
+void limitCpu(int cpuSeconds) {
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    const rlim_t spent = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
+    setLimit(RLIMIT_CPU, spent + static_cast<rlim_t>(cpuSeconds > 0 ? cpuSeconds : 1), RLIM_INFINITY);
+}
+
+int readerSocket = -1;
 std::uint64_t readerMemoryBytes = 0;
+
+void answer(char kind, const std::string& payload) {
+    if (!writeValue(readerSocket, kind) || !writeText(readerSocket, payload)) _exit(0);
+}
 
 // Assimp drops an object whose allocation fails and reads on, so a file
 // that needs more memory than allowed could still give a (partial) scene
-// without a word. The first failed allocation ends the reader instead.
+// without a word. The first failed allocation ends the read instead.
 void outOfMemory() {
     char reason[128];
-    const int length = std::snprintf(reason, sizeof reason, "%creading it needs more than %llu MiB", reasonMark,
-                                     static_cast<unsigned long long>(readerMemoryBytes >> 20));
-    if (length > 0) writeAll(readerOutput, reason, static_cast<std::size_t>(length));
+    std::snprintf(reason, sizeof reason, "reading it needs more than %llu MiB",
+                  static_cast<unsigned long long>(readerMemoryBytes >> 20));
+    answer(reasonMark, reason);
     _exit(0);
 }
 
-[[noreturn]] void readerMain(int output, const Request& request) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    applyLimits(request);
-    readerOutput = output;
-    readerMemoryBytes = request.memoryBytes;
-    std::set_new_handler(outOfMemory);
-    std::string out;
-    try {
+[[noreturn]] void readerLoop() {
+    for (;;) {
+        std::string path;
+        std::int32_t cpuSeconds = 0;
+        std::uint64_t length = 0;
+        if (!readValue(readerSocket, length) || length > (1u << 16)) _exit(0);  // the game has gone
+        path.resize(static_cast<std::size_t>(length));
+        if (!readAll(readerSocket, &path[0], path.size()) || !readValue(readerSocket, cpuSeconds)) _exit(0);
+        limitCpu(cpuSeconds);
         Scene scene;
         std::string error;
-        if (readSceneInProcess(request.path, scene, error)) {
-            out = std::string(1, sceneMark) + encodeScene(scene);
-            if (out.size() > maxSceneBytes + 1)
-                out = std::string(1, reasonMark) + "the scene is larger than " + std::to_string(maxSceneBytes >> 20) +
-                      " MiB";
-        } else {
-            out = std::string(1, reasonMark) + error;
+        bool read = false;
+        try {
+            read = readSceneInProcess(path, scene, error);
+        } catch (const std::bad_alloc&) {
+            outOfMemory();  // an allocation too large for operator new to try
         }
-    } catch (const std::bad_alloc&) {
-        outOfMemory();  // an allocation too large for operator new to try
-    }
-    writeAll(output, out.data(), out.size());
-    _exit(0);
-}
-
-// ---------------------------------------------------------------- the helper
-
-Reply readInReader(const Request& request) {
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return {Outcome::Exit, 127, {}};
-    const pid_t reader = fork();
-    if (reader < 0) {
-        close(ends[0]);
-        close(ends[1]);
-        return {Outcome::Exit, 127, {}};
-    }
-    if (reader == 0) {
-        close(ends[0]);
-        readerMain(ends[1], request);
-    }
-    close(ends[1]);
-
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(request.wallMilliseconds);
-    std::string received;
-    bool timedOut = false, tooLarge = false;
-    char chunk[65536];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            timedOut = true;
-            break;
+        if (!read) {
+            answer(reasonMark, error);
+            _exit(0);  // a file that was refused may have left damage behind
         }
-        pollfd waiting{ends[0], POLLIN, 0};
-        const int ready = poll(&waiting, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
-            timedOut = true;
-            break;
-        }
-        const ssize_t n = read(ends[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        received.append(chunk, static_cast<std::size_t>(n));
-        if (received.size() > maxSceneBytes + 1) {
-            tooLarge = true;
-            break;
-        }
-    }
-    close(ends[0]);
-    if (timedOut || tooLarge) kill(reader, SIGKILL);
-    int status = 0;
-    while (waitpid(reader, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (timedOut) return {Outcome::TimedOut, 0, {}};
-    if (tooLarge) return {Outcome::TooLarge, 0, {}};
-    if (WIFSIGNALED(status)) return {Outcome::Signal, WTERMSIG(status), {}};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || received.empty())
-        return {Outcome::Exit, WIFEXITED(status) ? WEXITSTATUS(status) : 0, {}};
-    const Outcome outcome = received[0] == sceneMark ? Outcome::Scene : Outcome::Refused;
-    return {outcome, 0, received.substr(1)};
-}
-
-[[noreturn]] void helperMain(int socket) {
-    for (;;) {
-        Request request;
-        if (!readText(socket, request.path, 1u << 16) || !readValue(socket, request.memoryBytes) ||
-            !readValue(socket, request.cpuSeconds) || !readValue(socket, request.wallMilliseconds))
-            _exit(0);  // the game has gone
-        const Reply reply = readInReader(request);
-        if (!writeValue(socket, reply.outcome) || !writeValue(socket, reply.detail) || !writeText(socket, reply.payload))
+        const std::string encoded = encodeScene(scene);
+        scene = Scene();
+        if (encoded.size() > maxSceneBytes) {
+            answer(reasonMark, "the scene is larger than " + std::to_string(maxSceneBytes >> 20) + " MiB");
             _exit(0);
+        }
+        answer(sceneMark, encoded);
     }
 }
 
 // Quiet streams, no inherited descriptors but the game's socket (as 3), no
 // inherited signal handlers (a test harness's crash handler must not run in
-// a reader), and an end together with the game.
-void becomeHelper(int socket, pid_t game) {
+// the reader), limits, and an end together with the game.
+[[noreturn]] void becomeReader(int socket, pid_t game, std::uint64_t memoryBytes) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != game) _exit(0);
     for (int number = 1; number < NSIG; ++number)
@@ -268,28 +194,38 @@ void becomeHelper(int socket, pid_t game) {
     dup2(socket, 3);
     if (close_range(4, ~0u, 0) != 0)
         for (int fd = 4; fd < 1024; ++fd) close(fd);
+    readerSocket = 3;
+    readerMemoryBytes = memoryBytes;
     prepareReader();
+    limitMemory(memoryBytes);
+    std::set_new_handler(outOfMemory);
+    readerLoop();
 }
 
 // ---------------------------------------------------------------- the game's side
 
-struct Helper {
+struct Reader {
     pid_t pid = -1;
     int socket = -1;
+    std::uint64_t memoryBytes = 0;  // the budget it was started with
+    int filesRead = 0;              // files it has answered with a scene
 };
-Helper helper;
+Reader reader;
 
-void stopHelper() {
-    if (helper.socket >= 0) close(helper.socket);
-    if (helper.pid > 0) {
-        kill(helper.pid, SIGKILL);
-        while (waitpid(helper.pid, nullptr, 0) < 0 && errno == EINTR) {
+// Ends the reader (killing it when asked) and returns how it ended.
+int stopReader(bool kill) {
+    int status = 0;
+    if (reader.socket >= 0) close(reader.socket);
+    if (reader.pid > 0) {
+        if (kill) ::kill(reader.pid, SIGKILL);
+        while (waitpid(reader.pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    helper = Helper{};
+    reader = Reader{};
+    return status;
 }
 
-bool startHelper(std::string& error) {
+bool startReader(std::string& error) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         error = std::string("no socket pair: ") + std::strerror(errno);
@@ -306,26 +242,91 @@ bool startHelper(std::string& error) {
     }
     if (pid == 0) {
         close(ends[0]);
-        becomeHelper(ends[1], game);
-        helperMain(3);
+        becomeReader(ends[1], game, limits.memoryBytes);
     }
     close(ends[1]);
-    helper.pid = pid;
-    helper.socket = ends[0];
+    reader.pid = pid;
+    reader.socket = ends[0];
+    reader.memoryBytes = limits.memoryBytes;
     return true;
 }
 
-bool ask(const Request& request, Reply& reply) {
-    const int s = helper.socket;
-    if (!writeText(s, request.path) || !writeValue(s, request.memoryBytes) || !writeValue(s, request.cpuSeconds) ||
-        !writeValue(s, request.wallMilliseconds))
-        return false;
-    return readValue(s, reply.outcome) && readValue(s, reply.detail) && readText(s, reply.payload, maxSceneBytes + 1);
+// Reads exactly size bytes before the deadline; false on timeout, end or error.
+bool receive(void* data, std::size_t size, std::chrono::steady_clock::time_point deadline, bool& timedOut) {
+    char* at = static_cast<char*>(data);
+    while (size > 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd waiting{reader.socket, POLLIN, 0};
+        const int ready = left > 0 ? poll(&waiting, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            timedOut = true;
+            return false;
+        }
+        const ssize_t n = ::read(reader.socket, at, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::string signalText(int number) {
     const char* name = strsignal(number);
     return "signal " + std::to_string(number) + (name ? std::string(", ") + name : std::string());
+}
+
+enum class Attempt { Scene, Refused, Failed };
+
+// One try with the current reader (started when there is none).
+Attempt tryRead(const std::string& hostPath, std::string& payload, std::string& error, bool& readerUnavailable) {
+    if (reader.pid > 0 && reader.memoryBytes != limits.memoryBytes) stopReader(true);
+    if (reader.pid < 0 && !startReader(error)) {
+        readerUnavailable = true;
+        return Attempt::Failed;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.wallMilliseconds);
+    bool timedOut = false, tooLarge = false;
+    char kind = 0;
+    std::uint64_t length = 0;
+    bool answered = writeText(reader.socket, hostPath) &&
+                    writeValue(reader.socket, static_cast<std::int32_t>(limits.cpuSeconds)) &&
+                    receive(&kind, 1, deadline, timedOut) && receive(&length, sizeof length, deadline, timedOut);
+    if (answered && length > maxSceneBytes) {
+        tooLarge = true;
+        answered = false;
+    }
+    if (answered) {
+        payload.resize(static_cast<std::size_t>(length));
+        answered = receive(&payload[0], payload.size(), deadline, timedOut);
+    }
+    if (answered && kind == sceneMark) {
+        ++reader.filesRead;
+        return Attempt::Scene;
+    }
+    if (answered && kind == reasonMark) {
+        error = payload;
+        stopReader(false);  // it exits after a refusal
+        return Attempt::Refused;
+    }
+    const int status = stopReader(true);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", limits.wallMilliseconds / 1000.0);
+    if (timedOut)
+        error = std::string("the FBX reader took longer than ") + seconds + " s on it";
+    else if (tooLarge)
+        error = "the scene is larger than " + std::to_string(maxSceneBytes >> 20) + " MiB";
+    else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+        error = "the FBX reader used more than " + std::to_string(limits.cpuSeconds) + " s of CPU time on it";
+    else if (WIFSIGNALED(status))
+        error = "the FBX reader crashed on it (" + signalText(WTERMSIG(status)) + ")";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        error = "the FBX reader failed on it (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+    else
+        error = "the FBX reader stopped without an answer";
+    return Attempt::Failed;
 }
 
 }  // namespace
@@ -336,55 +337,15 @@ void setReaderLimits(const ReaderLimits& newLimits) { limits = newLimits; }
 bool readSceneIsolated(const std::string& hostPath, Scene& scene, std::string& error, bool& readerUnavailable) {
     scene.root = Node();
     readerUnavailable = false;
-    Request request;
-    request.path = hostPath;
-    request.memoryBytes = limits.memoryBytes;
-    request.cpuSeconds = limits.cpuSeconds;
-    request.wallMilliseconds = limits.wallMilliseconds;
-
-    Reply reply;
-    bool answered = false;
-    // A helper that has gone away since the last file is started again, once.
-    for (int attempt = 0; attempt < 2 && !answered; ++attempt) {
-        if (helper.pid < 0 && !startHelper(error)) {
-            readerUnavailable = true;
-            return false;
-        }
-        answered = ask(request, reply);
-        if (!answered) stopHelper();
-    }
-    if (!answered) {
-        error = "the model reader process does not answer";
-        return false;
-    }
-
-    switch (reply.outcome) {
-    case Outcome::Scene:
-        if (decodeScene(reinterpret_cast<const std::uint8_t*>(reply.payload.data()), reply.payload.size(), scene,
-                        error))
-            return true;
-        error = "damaged scene from the reader: " + error;
-        return false;
-    case Outcome::Refused: error = reply.payload; return false;
-    case Outcome::Signal:
-        error = reply.detail == SIGXCPU
-                    ? "the FBX reader used more than " + std::to_string(request.cpuSeconds) + " s of CPU time on it"
-                    : "the FBX reader crashed on it (" + signalText(reply.detail) + ")";
-        return false;
-    case Outcome::Exit:
-        error = "the FBX reader failed on it (exit code " + std::to_string(reply.detail) + ")";
-        return false;
-    case Outcome::TimedOut: {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%g", request.wallMilliseconds / 1000.0);
-        error = std::string("the FBX reader took longer than ") + seconds + " s on it";
-        return false;
-    }
-    case Outcome::TooLarge:
-        error = "the scene is larger than " + std::to_string(maxSceneBytes >> 20) + " MiB";
-        return false;
-    }
-    error = "unknown answer from the model reader";
+    std::string payload;
+    const bool freshReader = reader.pid < 0 || reader.filesRead == 0;
+    Attempt attempt = tryRead(hostPath, payload, error, readerUnavailable);
+    if (attempt == Attempt::Failed && !freshReader && !readerUnavailable)
+        attempt = tryRead(hostPath, payload, error, readerUnavailable);  // blame the file only in a fresh reader
+    if (attempt != Attempt::Scene) return false;
+    if (decodeScene(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size(), scene, error)) return true;
+    error = "damaged scene from the reader: " + error;
+    stopReader(true);
     return false;
 }
 

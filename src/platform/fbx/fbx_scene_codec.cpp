@@ -187,6 +187,7 @@ bool readMesh(Reader& r, Mesh& mesh, std::vector<PendingLink>& links) {
         std::uint8_t curve = 0;
         if (!r.text(shape.name) || !r.array(shape.positions) || !r.value(curve) || !r.value(shape.weightAtTimeZero))
             return false;
+        if (curve > 1) return r.fail("a damaged blend shape");
         shape.hasWeightCurve = curve != 0;
         r.points += shape.positions.size();
     }
@@ -223,6 +224,7 @@ bool readNode(Reader& r, Node& node, int depth, std::vector<Node*>& order, std::
         !readTransform(r, node.geometricOffset) || !r.value(flags))
         return false;
     if (kind < 0 || kind > static_cast<std::int32_t>(NodeKind::Skeleton)) return r.fail("unknown node kind");
+    if (flags & ~(hasMeshFlag | hasCameraFlag)) return r.fail("unknown node flags");
     node.kind = static_cast<NodeKind>(kind);
     if (flags & hasMeshFlag) {
         node.mesh = std::make_unique<Mesh>();

@@ -1,0 +1,127 @@
+// Seeds for the fuzz targets, made from the generated run-time tree:
+//   fuzz_make_seeds <run-time tree> <output folder>
+// writes <output>/<target>/ for every target: the models as they are and as
+// the reader process would send them, and small but complete versions of
+// the sounds, pictures and textures (fuzzing wants inputs of a few KB), and
+// "cooked.bin" when a level start has left one in the tree.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/fbx/fbx_reading.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t u32(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) |
+           (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+void putU32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The RIFF header, the chunks before "data", and the first 256 data bytes.
+Bytes smallWave(const Bytes& wave) {
+    Bytes out(wave.begin(), wave.begin() + std::min<std::size_t>(12, wave.size()));
+    std::size_t at = 12;
+    while (at + 8 <= wave.size()) {
+        const std::uint32_t size = u32(wave, at + 4);
+        const bool data = std::memcmp(&wave[at], "data", 4) == 0;
+        const std::size_t keep = std::min<std::size_t>(data ? 256 : size, wave.size() - at - 8);
+        const std::size_t start = out.size();
+        out.insert(out.end(), wave.begin() + static_cast<long>(at), wave.begin() + static_cast<long>(at + 8 + keep));
+        putU32(out, start + 4, static_cast<std::uint32_t>(keep));
+        if (data) break;
+        at += 8 + size + (size & 1u);
+    }
+    if (out.size() >= 8) putU32(out, 4, static_cast<std::uint32_t>(out.size() - 8));
+    return out;
+}
+
+// An uncompressed TGA cut to its first 16 x 8 pixels; others unchanged.
+Bytes smallPicture(const Bytes& tga) {
+    if (tga.size() < 18 || (tga[2] != 2 && tga[2] != 3) || tga[1] != 0) return tga;
+    const std::size_t width = tga[12] | (tga[13] << 8), height = tga[14] | (tga[15] << 8);
+    const std::size_t bytesPerPixel = tga[16] / 8u;
+    const std::size_t keepWidth = std::min<std::size_t>(width, 16), keepHeight = std::min<std::size_t>(height, 8);
+    const std::size_t pixels = 18u + tga[0];
+    if (tga.size() < pixels + width * height * bytesPerPixel) return tga;
+    Bytes out(tga.begin(), tga.begin() + static_cast<long>(pixels));
+    out[12] = static_cast<std::uint8_t>(keepWidth);
+    out[13] = 0;
+    out[14] = static_cast<std::uint8_t>(keepHeight);
+    out[15] = 0;
+    for (std::size_t row = 0; row < keepHeight; ++row) {
+        const auto first = tga.begin() + static_cast<long>(pixels + row * width * bytesPerPixel);
+        out.insert(out.end(), first, first + static_cast<long>(keepWidth * bytesPerPixel));
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s RUNTIME_TREE OUTPUT\n", argv[0]);
+        return 2;
+    }
+    const fs::path tree = argv[1], out = argv[2];
+    int rawSeeds = 0;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(tree))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string extension = file.extension().string();
+        const std::string name = fs::relative(file, tree).string();
+        std::string flat = name;
+        std::replace(flat.begin(), flat.end(), '/', '_');
+        const Bytes bytes = readFile(file);
+        if (extension == ".fbx") {
+            writeFile(out / "fbx_model" / flat, bytes);
+            fbx::Scene scene;
+            std::string error;
+            if (fbx::readSceneInProcess(file.string(), scene, error)) {
+                const std::string encoded = fbx::encodeScene(scene);
+                writeFile(out / "fbx_scene_bytes" / (flat + ".scene"), Bytes(encoded.begin(), encoded.end()));
+            }
+        } else if (extension == ".wav") {
+            writeFile(out / "wav" / flat, smallWave(bytes));
+        } else if (extension == ".tga") {
+            const Bytes small = smallPicture(bytes);
+            writeFile(out / "tga_models" / flat, small);
+            writeFile(out / "tga_window" / flat, small);
+        } else if (extension == ".raw" && bytes.size() == 128 * 128 * 3 && rawSeeds < 2) {
+            // The first byte picks the side (0: 128 texels); one whole file, one cut short.
+            Bytes seed{0};
+            seed.insert(seed.end(), bytes.begin(), bytes.end());
+            writeFile(out / "raw_texture" / flat, seed);
+            seed.resize(1000);
+            writeFile(out / "raw_texture" / (flat + ".short"), seed);
+            ++rawSeeds;
+        } else if (file.filename() == "cooked.bin") {
+            writeFile(out / "cooked" / flat, bytes);
+        }
+    }
+    return 0;
+}
