@@ -3,6 +3,8 @@
 // accepts goes through the loader's preparation and walk, then the draw
 // arrays and the tangent space; what it refuses leaves the scene empty. An
 // accepted scene encodes back to the same bytes.
+#include <cstring>
+
 #include "fuzz_support.h"
 #include "models/loader_internal.h"
 #include "models/models.h"
@@ -17,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string again = fbx::encodeScene(scene);
-    fuzz::require(again.size() == size && std::equal(again.begin(), again.end(), data),
+    fuzz::require(again.size() == size && std::memcmp(again.data(), data, size) == 0,
                   "an accepted scene encodes to the same bytes");
 
     Sphere record;
