@@ -108,12 +108,14 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
     setrlimit(resource, &limit);
 }
 
-// Memory and stack, once for the reader's life.
+// Memory, core files and stack, once for the reader's life.
 void limitMemory(std::uint64_t memoryBytes) {
     if (const std::uint64_t data = dataKilobytes()) {
         const rlim_t budget = static_cast<rlim_t>(data * 1024 + memoryBytes);
         setLimit(RLIMIT_DATA, budget, budget);
     }
+    // A reader that crashes leaves no core file behind (writing one costs seconds).
+    setLimit(RLIMIT_CORE, 0, 0);
     // A runaway recursion ends at 8 MiB of stack instead of eating memory.
     rlimit stack{};
     constexpr rlim_t stackBytes = 8u << 20;
