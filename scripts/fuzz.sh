@@ -36,8 +36,12 @@ build-fuzz/tests/fuzz/fuzz_make_seeds build/data "$work/seeds"
 run_one() {
     local target=$1 binary=fuzz_${1%_in_process} extra=()
     local corpus=tests/fuzz/corpus/${target%_in_process}
+    rm -rf "$work/findings/$target"
     mkdir -p "$work/corpus/$target" "$work/findings/$target" "$corpus"
-    [ "$target" = fbx_model_in_process ] && extra=(-fork=1 -ignore_crashes=1)
+    # Assimp takes milliseconds over a model of 100 KB: keep model inputs
+    # small, so that mutations get many tries (the small seeds survive whole).
+    case $target in fbx_model*) extra=(-max_len=16384) ;; esac
+    [ "$target" = fbx_model_in_process ] && extra+=(-fork=1 -ignore_crashes=1)
     (cd build/data && QV_FUZZ_FBX_IN_PROCESS=$([ "$target" = fbx_model_in_process ] && echo 1 || echo 0) \
         ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/../../tests/models/lsan.supp \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 \
@@ -55,13 +59,16 @@ printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_one {}'
 
 # Keep the committed corpora small: a minimal set with the coverage of the
 # old corpus and of everything the runs found.
+# Inputs over 16 KB stay out (a few seeds of real models and textures).
 for target in "${targets[@]}"; do
     base=${target%_in_process}
     corpus=tests/fuzz/corpus/$base
     fresh=$work/merged/$base
-    rm -rf "$fresh" && mkdir -p "$fresh"
+    small=$work/small/$base
+    rm -rf "$fresh" "$small" && mkdir -p "$fresh" "$small"
+    find "$corpus" "$work/corpus/$target" -type f -size -16385c -exec cp {} "$small/" \;
     # fbx_model merges reading in process: coverage behind Assimp counts.
-    QV_FUZZ_FBX_IN_PROCESS=$([ "$base" = fbx_model ] && echo 1 || echo 0) build-fuzz/tests/fuzz/fuzz_$base -merge=1 "$fresh" "$corpus" "$work/corpus/$target" \
+    QV_FUZZ_FBX_IN_PROCESS=$([ "$base" = fbx_model ] && echo 1 || echo 0) build-fuzz/tests/fuzz/fuzz_$base -merge=1 "$fresh" "$small" \
         >"$work/$target.merge.log" 2>&1 || { echo "$target: merge failed, see $work/$target.merge.log"; continue; }
     rm -rf "$corpus" && mv "$fresh" "$corpus"
     echo "$target: corpus $(ls "$corpus" | wc -l) files, $(du -sh "$corpus" | cut -f1)"

@@ -78,6 +78,76 @@ Bytes smallPicture(const Bytes& tga) {
     return out;
 }
 
+// The same small true-colour picture in the other encodings the readers
+// take: run-length (type 10), grey (3), grey run-length (11), colour-mapped
+// (1) and colour-mapped run-length (9), so that fuzzing starts from each.
+std::vector<Bytes> otherEncodings(const Bytes& tga) {
+    std::vector<Bytes> out;
+    if (tga.size() < 18 || tga[2] != 2 || tga[1] != 0 || tga[0] != 0) return out;
+    const std::size_t width = tga[12] | (tga[13] << 8), height = tga[14] | (tga[15] << 8);
+    const std::size_t depth = tga[16] / 8u, count = width * height;
+    if (count == 0 || count > 256 || tga.size() < 18 + count * depth) return out;
+    auto pixel = [&](std::size_t i) { return Bytes(tga.begin() + static_cast<long>(18 + i * depth),
+                                                    tga.begin() + static_cast<long>(18 + (i + 1) * depth)); };
+    // Run-length packets: runs of equal pixels, else raw packets of one.
+    auto runLength = [&](const std::vector<Bytes>& pixels) {
+        Bytes packets;
+        for (std::size_t i = 0; i < pixels.size();) {
+            std::size_t run = 1;
+            while (i + run < pixels.size() && run < 128 && pixels[i + run] == pixels[i]) ++run;
+            packets.push_back(static_cast<std::uint8_t>(run > 1 ? 0x80 | (run - 1) : 0));
+            packets.insert(packets.end(), pixels[i].begin(), pixels[i].end());
+            i += run;
+        }
+        return packets;
+    };
+    std::vector<Bytes> colours, greys, indices;
+    Bytes palette;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Bytes p = pixel(i);
+        colours.push_back(p);
+        greys.push_back(Bytes{p[1]});
+        const auto known = std::find(colours.begin(), colours.end() - 1, p) - colours.begin();
+        if (static_cast<std::size_t>(known) == i) palette.insert(palette.end(), p.begin(), p.begin() + 3);
+        indices.push_back(Bytes{static_cast<std::uint8_t>(palette.size() / 3 - 1)});
+    }
+    // Palette indices by first appearance (recomputed: a repeated colour takes its first index).
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t first = 0;
+        while (colours[first] != colours[i]) ++first;
+        indices[i] = indices[first];
+    }
+    auto header = [&](std::uint8_t type, std::uint8_t bits, bool mapped) {
+        Bytes h(tga.begin(), tga.begin() + 18);
+        h[2] = type;
+        h[16] = bits;
+        if (mapped) {
+            const std::size_t entries = palette.size() / 3;
+            h[1] = 1;
+            h[5] = static_cast<std::uint8_t>(entries & 0xFF);
+            h[6] = static_cast<std::uint8_t>(entries >> 8);
+            h[7] = 24;
+            h.insert(h.end(), palette.begin(), palette.end());
+        }
+        return h;
+    };
+    auto flat = [](const std::vector<Bytes>& pixels) {
+        Bytes bytes;
+        for (const Bytes& p : pixels) bytes.insert(bytes.end(), p.begin(), p.end());
+        return bytes;
+    };
+    auto join = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    out.push_back(join(header(10, tga[16], false), runLength(colours)));
+    out.push_back(join(header(3, 8, false), flat(greys)));
+    out.push_back(join(header(11, 8, false), runLength(greys)));
+    out.push_back(join(header(1, 8, true), flat(indices)));
+    out.push_back(join(header(9, 8, true), runLength(indices)));
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,8 +179,13 @@ int main(int argc, char** argv) {
             writeFile(out / "wav" / flat, smallWave(bytes));
         } else if (extension == ".tga") {
             const Bytes small = smallPicture(bytes);
-            writeFile(out / "tga_models" / flat, small);
-            writeFile(out / "tga_window" / flat, small);
+            std::vector<Bytes> encodings{small};
+            for (const Bytes& other : otherEncodings(small)) encodings.push_back(other);
+            for (std::size_t i = 0; i < encodings.size(); ++i) {
+                const std::string name = flat + (i == 0 ? "" : "." + std::to_string(encodings[i][2]) + ".tga");
+                writeFile(out / "tga_models" / name, encodings[i]);
+                writeFile(out / "tga_window" / name, encodings[i]);
+            }
         } else if (extension == ".raw" && bytes.size() == 128 * 128 * 3 && rawSeeds < 2) {
             // The first byte picks the side (0: 128 texels); one whole file, one cut short.
             Bytes seed{0};

@@ -134,7 +134,11 @@ TEST_P(HostileFile, CostsOnePrintableLineAndTheNextModelStillLoads) {
     EXPECT_EQ(bad.reasons[0].rfind(GetParam().reason, 0), 0u) << bad.reasons[0];
     for (char c : bad.reasons[0]) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << bad.reasons[0];
     EXPECT_EQ(bad.positions, 0u);
-    EXPECT_NE(bad.log.find("0 is the ChildCount\n"), std::string::npos) << bad.log;
+    // The reason is the only line beyond those of a file that holds nothing.
+    EXPECT_EQ(bad.log, "Loading " + path + "in Loader\nInitialize the importer by providing a filename\n" +
+                           "Cannot read model file " + path + ": " + bad.reasons[0] + "\n" +
+                           "DrawScene in loader\n0 is the ChildCount\nEnd of Drawing recursively in DrawScene\n" +
+                           "DRAW SCENE Test in GlFunction von myModel\nBeim returnen\nIch schaffs noch in den loader\n");
 
     const Load good = load(writeText("good.fbx", goodModel));
     EXPECT_TRUE(good.reasons.empty()) << good.log;
