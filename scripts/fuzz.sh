@@ -59,17 +59,21 @@ printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_one {}'
 
 # Keep the committed corpora small: a minimal set with the coverage of the
 # old corpus and of everything the runs found.
-# Inputs over 16 KB stay out (a few seeds of real models and textures).
+# Inputs over 16 KB stay out (a few seeds of real models and textures), but
+# for the hand-made edge inputs ("edge_*"), which are kept as they are: a
+# whole texture, a run-length packet that runs past the picture; coverage
+# alone does not keep such data.
 for target in "${targets[@]}"; do
     base=${target%_in_process}
     corpus=tests/fuzz/corpus/$base
     fresh=$work/merged/$base
     small=$work/small/$base
     rm -rf "$fresh" "$small" && mkdir -p "$fresh" "$small"
-    find "$corpus" "$work/corpus/$target" -type f -size -16385c -exec cp {} "$small/" \;
+    find "$corpus" "$work/corpus/$target" -type f -size -16385c ! -name 'edge_*' -exec cp {} "$small/" \;
     # fbx_model merges reading in process: coverage behind Assimp counts.
     QV_FUZZ_FBX_IN_PROCESS=$([ "$base" = fbx_model ] && echo 1 || echo 0) build-fuzz/tests/fuzz/fuzz_$base -merge=1 "$fresh" "$small" \
         >"$work/$target.merge.log" 2>&1 || { echo "$target: merge failed, see $work/$target.merge.log"; continue; }
+    find "$corpus" -name 'edge_*' -exec cp {} "$fresh/" \;
     rm -rf "$corpus" && mv "$fresh" "$corpus"
     echo "$target: corpus $(ls "$corpus" | wc -l) files, $(du -sh "$corpus" | cut -f1)"
 done
