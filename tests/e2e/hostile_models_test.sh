@@ -3,9 +3,11 @@
 # quad and the models the intro loads are replaced, one each, by the saved
 # fuzzing inputs that once ended the game (crashes and aborts inside Assimp,
 # a node chain deeper than our walks allowed, an error text with control
-# characters, a file that asks for gigabytes). Each must cost exactly one
-# printable line; the game must reach the menu, stay under 1 GB with its
-# reader process, and end with code 0 on Escape.
+# characters, a file that asks for gigabytes); so are a scenery model and the
+# collision mesh of level 1. Each must cost exactly one printable line; the
+# game must reach the menu, start level 1 (which, without its collision
+# mesh, goes back to the menu), stay under 1 GB with its reader process, and
+# end with code 0 on Escape.
 #
 # Usage: hostile_models_test.sh QUORVANE_BINARY DATA_DIR HOSTILE_DIR ARTIFACTS_DIR
 set -u
@@ -36,6 +38,12 @@ slots=(Common/planebb.fbx Common/sticky.fbx Common/Gforce.fbx Common/glowv1.fbx 
 hostile=("$hostile_dir"/*.fbx)
 [ "${#hostile[@]}" -le "${#slots[@]}" ] || { echo "FAIL: more hostile files than model slots"; exit 1; }
 replaced=()
+# Level 1: its collision mesh and a scenery model, with files already used above.
+for pair in "Common/Map01/testK.fbx:fbx_two_cycle_min.fbx" "Common/Map01/sauele.fbx:fbx_cluster_index_out_of_range.fbx"; do
+    slot=${pair%%:*}
+    rm -f "$tree/$slot"
+    cp "$hostile_dir/${pair##*:}" "$tree/$slot"
+done
 for i in "${!hostile[@]}"; do
     slot=${slots[$i]}
     rm -f "$tree/$slot"
@@ -72,13 +80,28 @@ for slot in "${replaced[@]}"; do
     fi
 done
 reasons=$(grep -c "^Cannot read model file " "$console")
-[ "$reasons" -eq "${#replaced[@]}" ] || fail "$reasons reason lines for ${#replaced[@]} hostile files"
+[ "$reasons" -eq "${#replaced[@]}" ] || fail "$reasons reason lines for the ${#replaced[@]} hostile files of the intro"
 grep -q "ai_assert\|Assimp" "$console" && fail "Assimp's own text reached the console"
 
-# ---- The game goes on: the menu, then memory of the game and its reader.
+# ---- The game goes on: the menu, level 1 without its collision mesh (back
+# to the menu), then memory of the game and its reader.
 xdotool key Return
 sleep 2
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended after the intro"
+xdotool key Return
+for _ in $(seq 1 200); do
+    grep -q "back to the menu" "$console" && break
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+for game_path in 'Common\Map01\testK.fbx' 'Common\Map01\sauele.fbx'; do
+    count=$(grep -cF "Cannot read model file $game_path: " "$console")
+    grep -F "Cannot read model file $game_path: " "$console" | head -n 1
+    [ "$count" -eq 1 ] || fail "$game_path: $count reason lines"
+done
+grep -q "back to the menu" "$console" || fail "level 1 without its collision mesh did not go back to the menu"
+sleep 1
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended in level 1"
 rss_kb=0
 for pid in "$game_pid" $(cat "/proc/$game_pid/task/"*/children 2>/dev/null); do
     kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)
