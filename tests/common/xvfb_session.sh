@@ -50,3 +50,33 @@ wait_for_window() {
 
 # Held keys are polled once per frame: hold them long enough for a frame to see them.
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }  # key, seconds
+
+# Holds Escape and waits up to 10 s for the game to end. Sets game_exit_code
+# to its exit code, or to "" when it was still running (it is then killed).
+# Clears game_pid either way.
+quit_with_escape() {
+    hold Escape 0.5
+    game_exit_code=""
+    for _ in $(seq 1 100); do
+        if ! kill -0 "$game_pid" 2>/dev/null; then
+            wait "$game_pid"
+            game_exit_code=$?
+            break
+        fi
+        sleep 0.1
+    done
+    [ -z "$game_exit_code" ] && kill "$game_pid" 2>/dev/null
+    game_pid=""
+}
+
+# Waits up to 30 s for the intro to have loaded its models: the last file it
+# reads is the second use of a crate's normal map. Returns 1 when it never
+# got there (or the game ended).
+wait_for_intro_models() {  # console log
+    for _ in $(seq 1 300); do
+        [ "$(grep -c 'Common.Presse.crushedN.raw' "$1")" -ge 2 ] && return 0
+        kill -0 "$game_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}

@@ -74,13 +74,7 @@ else
 fi
 echo "intro picture at $(elapsed) ms"
 # The models load 12 s into the intro; the last file read is the ball's normal map.
-loaded=""
-for _ in $(seq 1 300); do
-    if [ "$(grep -c 'Common.Presse.crushedN.raw' "$console")" -ge 2 ]; then loaded=1; break; fi
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$loaded" ] || fail "the intro did not load the menu hall"
+wait_for_intro_models "$console" || fail "the intro did not load the menu hall"
 echo "models loaded at $(elapsed) ms"
 sleep 0.5
 
@@ -117,23 +111,11 @@ echo "menu return: $diff pixels changed by M"
 awk -v d="${diff%% *}" 'BEGIN { exit !(d + 0 > 600000) }' || fail "M did not bring back the menu ($diff)"
 
 # ---- Escape ends the game with exit code 0.
-hold Escape 0.5
-code=""
-for _ in $(seq 1 100); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-        wait "$game_pid"
-        code=$?
-        break
-    fi
-    sleep 0.1
-done
-game_pid_done=$game_pid
-game_pid=""
-if [ -z "$code" ]; then
+quit_with_escape
+if [ -z "$game_exit_code" ]; then
     fail "game still running 10 s after Escape"
-    kill "$game_pid_done" 2>/dev/null
-elif [ "$code" -ne 0 ]; then
-    fail "exit code $code after Escape"
+elif [ "$game_exit_code" -ne 0 ]; then
+    fail "exit code $game_exit_code after Escape"
 fi
 echo "total $(elapsed) ms"
 

@@ -59,14 +59,8 @@ game_pid=$!
 wait_for_window || fail "no game window"
 xdotool mousemove 512 384
 
-# ---- The intro loads its models 12 s in; the last file it reads is a texture.
-loaded=""
-for _ in $(seq 1 300); do
-    if [ "$(grep -c 'Common.Presse.crushedN.raw' "$console")" -ge 2 ]; then loaded=1; break; fi
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$loaded" ] || fail "the intro did not get through its models"
+# ---- The intro loads its models 12 s in.
+wait_for_intro_models "$console" || fail "the intro did not get through its models"
 
 # ---- One printable line for each replaced model, and no other reason line.
 for slot in "${replaced[@]}"; do
@@ -110,23 +104,11 @@ done
 echo "peak resident memory of the game and its reader: $((rss_kb / 1024)) MB"
 [ "$rss_kb" -lt $((1024 * 1024)) ] || fail "more than 1 GB resident"
 
-hold Escape 0.5
-code=""
-for _ in $(seq 1 100); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-        wait "$game_pid"
-        code=$?
-        break
-    fi
-    sleep 0.1
-done
-game_pid_done=$game_pid
-game_pid=""
-if [ -z "$code" ]; then
+quit_with_escape
+if [ -z "$game_exit_code" ]; then
     fail "game still running 10 s after Escape"
-    kill "$game_pid_done" 2>/dev/null
-elif [ "$code" -ne 0 ]; then
-    fail "exit code $code after Escape"
+elif [ "$game_exit_code" -ne 0 ]; then
+    fail "exit code $game_exit_code after Escape"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -20,8 +20,8 @@ class ScratchFile {
 public:
     explicit ScratchFile(const std::string& name) {
         const char* folder = std::getenv("TMPDIR");
-        path_ = std::string(folder && *folder ? folder : "/tmp") + "/qv-fuzz-" + std::to_string(::getpid()) + "-" +
-                name;
+        path_ =
+            std::string(folder && *folder ? folder : "/tmp") + "/qv-fuzz-" + std::to_string(::getpid()) + "-" + name;
     }
     ~ScratchFile() { std::remove(path_.c_str()); }
     ScratchFile(const ScratchFile&) = delete;

@@ -28,8 +28,8 @@ Bytes readFile(const fs::path& path) {
 
 void writeFile(const fs::path& path, const Bytes& bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::uint32_t u32(const Bytes& b, std::size_t at) {
@@ -87,8 +87,10 @@ std::vector<Bytes> otherEncodings(const Bytes& tga) {
     const std::size_t width = tga[12] | (tga[13] << 8), height = tga[14] | (tga[15] << 8);
     const std::size_t depth = tga[16] / 8u, count = width * height;
     if (count == 0 || count > 256 || tga.size() < 18 + count * depth) return out;
-    auto pixel = [&](std::size_t i) { return Bytes(tga.begin() + static_cast<long>(18 + i * depth),
-                                                    tga.begin() + static_cast<long>(18 + (i + 1) * depth)); };
+    auto pixel = [&](std::size_t i) {
+        return Bytes(tga.begin() + static_cast<long>(18 + i * depth),
+                     tga.begin() + static_cast<long>(18 + (i + 1) * depth));
+    };
     // Run-length packets: runs of equal pixels, else raw packets of one.
     auto runLength = [&](const std::vector<Bytes>& pixels) {
         Bytes packets;

@@ -2,6 +2,7 @@
 // the game, its limits, the node-depth limit of our own walks, the checks on
 // the scene bytes that come back, and the one reason line.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,8 +12,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fbx_text.h"
 #include "models/models.h"
@@ -92,8 +91,9 @@ std::string chain(int depth) {
     return fbxtext::file(objects, links);
 }
 
-const std::string goodModel = fbxtext::file(
-    fbxtext::geometry(10, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, -3}) + fbxtext::model(20, "m", "Mesh"), {{20, 0}, {10, 20}});
+const std::string goodModel =
+    fbxtext::file(fbxtext::geometry(10, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, -3}) + fbxtext::model(20, "m", "Mesh"),
+                  {{20, 0}, {10, 20}});
 
 // ---------------------------------------------------------------- hostile files
 
@@ -135,10 +135,11 @@ TEST_P(HostileFile, CostsOnePrintableLineAndTheNextModelStillLoads) {
     for (char c : bad.reasons[0]) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << bad.reasons[0];
     EXPECT_EQ(bad.positions, 0u);
     // The reason is the only line beyond those of a file that holds nothing.
-    EXPECT_EQ(bad.log, "Loading " + path + "in Loader\nInitialize the importer by providing a filename\n" +
-                           "Cannot read model file " + path + ": " + bad.reasons[0] + "\n" +
-                           "DrawScene in loader\n0 is the ChildCount\nEnd of Drawing recursively in DrawScene\n" +
-                           "DRAW SCENE Test in GlFunction von myModel\nBeim returnen\nIch schaffs noch in den loader\n");
+    EXPECT_EQ(bad.log,
+              "Loading " + path + "in Loader\nInitialize the importer by providing a filename\n" +
+                  "Cannot read model file " + path + ": " + bad.reasons[0] + "\n" +
+                  "DrawScene in loader\n0 is the ChildCount\nEnd of Drawing recursively in DrawScene\n" +
+                  "DRAW SCENE Test in GlFunction von myModel\nBeim returnen\nIch schaffs noch in den loader\n");
 
     const Load good = load(writeText("good.fbx", goodModel));
     EXPECT_TRUE(good.reasons.empty()) << good.log;
@@ -201,8 +202,8 @@ TEST_F(ReaderGuardTest, AReaderPastItsMemoryIsStoppedWithOneLine) {
         corners.insert(corners.end(), {3 * t, 3 * t + 1, -(3 * t + 2) - 1});
     }
     const std::string big = writeText(
-        "big.fbx", fbxtext::file(fbxtext::geometry(10, vertices, corners) + fbxtext::model(20, "m", "Mesh"),
-                                 {{20, 0}, {10, 20}}));
+        "big.fbx",
+        fbxtext::file(fbxtext::geometry(10, vertices, corners) + fbxtext::model(20, "m", "Mesh"), {{20, 0}, {10, 20}}));
     const Load starved = load(big);
     ASSERT_EQ(starved.reasons.size(), 1u) << starved.log.substr(0, 400);
     if (!sanitized) {
@@ -356,7 +357,9 @@ const DamageCase damageCases[] = {
     {"polygon_start_past_the_corners", [](fbx::Scene& s) { s.root.children[1]->mesh->polygonStarts[1] = 9; },
      "a polygon list is damaged"},
     {"polygon_starts_falling",
-     [](fbx::Scene& s) { s.root.children[1]->mesh->polygonStarts = {0, 5, 3, 7}; },
+     [](fbx::Scene& s) {
+         s.root.children[1]->mesh->polygonStarts = {0, 5, 3, 7};
+     },
      "a polygon list is damaged"},
     {"polygon_list_not_from_zero", [](fbx::Scene& s) { s.root.children[1]->mesh->polygonStarts[0] = 1; },
      "a polygon list is damaged"},

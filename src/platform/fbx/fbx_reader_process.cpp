@@ -85,7 +85,6 @@ bool writeText(int fd, const std::string& text) {
     return writeValue(fd, static_cast<std::uint64_t>(text.size())) && writeAll(fd, text.data(), text.size());
 }
 
-
 // ---------------------------------------------------------------- the reader
 
 // Kilobytes of the process's data mappings (heap and private writable
