@@ -119,7 +119,7 @@ const HostileCase hostileCases[] = {
     {"fbx_cluster_index_out_of_range.fbx", "the FBX reader "},
     {"fbx_cluster_index_int_max.fbx", "the FBX reader "},
     {"fbx_ascii_nest_30000.fbx", "the FBX reader "},
-    {"fbx_ascii_nest_50000_properties.fbx", "the FBX reader "},
+    {"fbx_ascii_nest_40000_tight.fbx", "the FBX reader "},
     {"fbx_zlib_count_1ffffffe_6GB.fbx", sanitized ? "" : "reading it needs more than 256 MiB"},
     {"fbx_zlib_count_0ffffff9_2GB.fbx", sanitized ? "" : "reading it needs more than 256 MiB"},
 };
