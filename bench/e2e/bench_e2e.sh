@@ -1,28 +1,46 @@
 #!/bin/bash
-# Frame-rate benchmark of the real game: intro, menu (a tour of the four
-# stops) and level 1 play, driven by key events on its own virtual display.
-# Mesa's HUD writes one frames-per-second value per sampling period; the lines
-# written during each phase give that phase's median.
+# Frame-rate benchmark of the real game, scene by scene, driven by key events
+# on its own virtual display: the intro, the menu's four stops, a move between
+# two of them and the level panel, then in each level the start view, a roll
+# back and forth on the start area, and each ball's ability held.
 #
-# Usage: bench_e2e.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR
-# Prints one line per phase: "<phase> median <fps> fps (<n> samples)", and
-# leaves a screenshot of every menu stop in OUTPUT_DIR.
+# Mesa's HUD writes one frames-per-second value per second; the values written
+# while a scene is held give its median. A scene during which the level
+# restarted (a ball fell: "Starting PhysX" again) is void and says so.
+#
+# Usage: bench_e2e.sh [--profile] QUORVANE_BINARY DATA_DIR OUTPUT_DIR
+#   --profile  the binary is the pass-timing build (quorvane_profile): its
+#              console lines "pass-times: ..." are summed up per scene too.
+# Prints one table (scene, median fps, samples, state) and keeps a screenshot
+# of each scene in OUTPUT_DIR as <scene>.png.
 set -u
 
-[ $# -eq 3 ] || { echo "usage: $0 QUORVANE_BINARY DATA_DIR OUTPUT_DIR"; exit 2; }
+profile=0
+if [ "${1:-}" = "--profile" ]; then
+    profile=1
+    shift
+fi
+[ $# -eq 3 ] || { echo "usage: $0 [--profile] QUORVANE_BINARY DATA_DIR OUTPUT_DIR"; exit 2; }
 # Absolute: the game runs from inside DATA_DIR.
 binary=$(realpath "$1")
 data_dir=$(realpath "$2")
 out=$(realpath -m "$3")
 mkdir -p "$out/hud"
-rm -f "$out"/hud/* "$out"/*.png
+rm -f "$out"/hud/* "$out"/*.png "$out/table.txt"
 console="$out/console.log"
 
 source "$(dirname "$0")/../../tests/common/xvfb_session.sh"
 start_xvfb 141 200 || { echo "no free X display"; exit 1; }
 
 hud="$out/hud/fps"
+# Seconds a held scene is measured, after it has settled for a moment.
+settle=${BENCH_SETTLE:-1.5}
+measure=${BENCH_SECONDS:-6}
+
 samples() { [ -f "$hud" ] && wc -l <"$hud" || echo 0; }
+console_lines() { wc -l <"$console"; }
+physics_starts() { grep -c "Starting PhysX" "$console"; }
+
 # Waits out an animation of the given number of frames at the HUD's latest rate.
 wait_frames() {
     local fps
@@ -33,6 +51,59 @@ wait_frames() {
     sleep "$(awk -v f="$fps" -v n="$1" 'BEGIN { printf "%.1f", n / f * 1.33 + 1.5 }')"
 }
 
+median() {  # HUD lines after FIRST up to LAST
+    local from=$(($1 + 1)) to=$2
+    if [ "$to" -lt "$from" ]; then
+        echo "0 0"
+        return
+    fi
+    sed -n "${from},${to}p" "$hud" | sort -n | awk '{ v[NR] = $1 } END {
+        if (NR == 0) { print "0 0"; exit }
+        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%.1f %d\n", m, NR }'
+}
+
+# Mean of each pass's milliseconds over the profiling lines a scene printed.
+# A line reads "pass-times: name=ms name=ms ..." (one per second).
+pass_means() {  # console line after FIRST up to LAST
+    sed -n "$(($1 + 1)),$2p" "$console" | grep '^pass-times:' | awk '{
+        for (i = 2; i <= NF; ++i) { split($i, kv, "="); sum[kv[1]] += kv[2]; if (!(kv[1] in seen)) { seen[kv[1]] = 1; order[++n] = kv[1] } }
+        lines++ } END {
+        if (lines == 0) { print "    (no pass-times lines)"; exit }
+        for (i = 1; i <= n; ++i) printf "    %-20s %6.2f ms\n", order[i], sum[order[i]] / lines }'
+}
+
+rows=()
+profiles=()
+scene_first=0
+scene_starts=0
+scene_console=0
+begin_scene() {
+    scene_first=$(samples)
+    scene_starts=$(physics_starts)
+    scene_console=$(console_lines)
+}
+end_scene() {  # name
+    local last state result
+    last=$(samples)
+    import -window root "$out/$1.png"
+    state=ok
+    [ "$(physics_starts)" -eq "$scene_starts" ] || state="VOID: the level restarted (a ball fell)"
+    kill -0 "$game_pid" 2>/dev/null || state="VOID: the game has ended"
+    result=$(median "$scene_first" "$last")
+    rows+=("$(printf '%-22s %8s %8s   %s' "$1" ${result} "$state")")
+    if [ "$profile" = 1 ]; then
+        profiles+=("$1" "$(pass_means "$scene_console" "$(console_lines)")")
+    fi
+}
+# A scene that needs nothing but time: settle, then measure.
+still_scene() {  # name
+    sleep "$settle"
+    begin_scene
+    sleep "$measure"
+    end_scene "$1"
+}
+
 cd "$data_dir" || exit 1
 GALLIUM_HUD=fps GALLIUM_HUD_DUMP_DIR="$out/hud" ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 \
     stdbuf -oL "$binary" >"$console" 2>&1 &
@@ -40,66 +111,94 @@ game_pid=$!
 wait_for_window || { echo "the game's window never appeared:"; tail -n 5 "$console"; exit 1; }
 xdotool mousemove 512 384
 
-# ---- Intro: until the hall has loaded.
-intro_start=$(samples)
+# ---- Intro: the splash pictures until the hall has loaded.
+begin_scene
 for _ in $(seq 1 300); do
     [ "$(grep -c 'Common.Presse.crushedN.raw' "$console")" -ge 2 ] && break
     sleep 0.1
 done
 sleep 1
-intro_end=$(samples)
+end_scene intro
 
-# ---- Menu: a tour of the four stops with D, a screenshot at each, and the
-# level panel (Enter at its stop tilts the view down and back).
+# ---- Menu: the four stops, a move, the level panel. Enter only at the first
+# two stops (Enter at the third quits).
 xdotool key Return
-sleep 3
-menu_start=$(samples)
-import -window root "$out/menu_stop0.png"
-hold d 0.15
-wait_frames 250
-import -window root "$out/menu_stop1.png"
+sleep 2
+still_scene menu_stop0_start
+xdotool keydown d
+sleep 0.15
+begin_scene
+xdotool keyup d
+wait_frames 200
+end_scene menu_move
+wait_frames 50
+still_scene menu_stop1_levels
 xdotool key Return
 wait_frames 120
-import -window root "$out/menu_panel.png"
+still_scene menu_level_panel
 xdotool key Return
 wait_frames 120
-for stop in 2 3; do
+for stop in 2_quit 3_resume; do
     hold d 0.15
     wait_frames 250
-    import -window root "$out/menu_stop$stop.png"
+    still_scene "menu_stop$stop"
 done
-hold d 0.15
-wait_frames 250
-menu_end=$(samples)
 
-# ---- Level 1: start, then roll with W and D held.
-xdotool key Return
-for _ in $(seq 1 200); do
-    grep -qF "Starting PhysX" "$console" && break
-    sleep 0.1
+# ---- Each level: from the menu with its number key, back with M. Keys are
+# polled once a frame: every key is held long enough for a slow frame to see it.
+# Rolling: short pushes forward and back, left and right, so the heavy ball
+# stays on the start area.
+roll() {
+    local i
+    for i in 1 2; do
+        hold w 0.5; sleep 0.4; hold s 0.5; sleep 0.4
+        hold a 0.4; sleep 0.3; hold d 0.4; sleep 0.3
+    done
+}
+ability_scene() {  # name, ball key
+    hold "$2" 0.3
+    xdotool keydown space
+    sleep "$settle"
+    begin_scene
+    sleep "$measure"
+    end_scene "$1"
+    xdotool keyup space
+}
+for level in 1 2 3; do
+    starts=$(physics_starts)
+    hold "$level" 0.3
+    for _ in $(seq 1 200); do
+        [ "$(physics_starts)" -gt "$starts" ] && break
+        sleep 0.1
+    done
+    still_scene "level${level}_start"
+    begin_scene
+    roll
+    end_scene "level${level}_rolling"
+    hold r 0.2
+    sleep 1
+    ability_scene "level${level}_heavy_pull" 1
+    hold r 0.2
+    sleep 1
+    ability_scene "level${level}_glow_light" 2
+    hold r 0.2
+    sleep 1
+    ability_scene "level${level}_sticky_lift" 3
+    hold m 0.2
+    sleep 2
 done
-sleep 2
-play_start=$(samples)
-hold w 4
-hold d 2
-hold s 2
-sleep 2
-play_end=$(samples)
-import -window root "$out/play.png"
 hold Escape 0.5
 sleep 1
 
-median() {  # first line (1-based, exclusive of earlier), last line
-    local from=$(($1 + 1)) to=$2
-    if [ "$to" -lt "$from" ]; then
-        echo "0 (0 samples)"
-        return
-    fi
-    sed -n "${from},${to}p" "$hud" | sort -n | awk '{ v[NR] = $1 } END {
-        if (NR == 0) { print "0 (0 samples)"; exit }
-        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%.1f (%d samples)\n", m, NR }'
-}
-echo "intro median $(median "$intro_start" "$intro_end") fps"
-echo "menu median $(median "$menu_start" "$menu_end") fps"
-echo "play median $(median "$play_start" "$play_end") fps"
+{
+    printf '%-22s %8s %8s   %s\n' scene "fps" samples state
+    printf '%s\n' "${rows[@]}"
+} | tee "$out/table.txt"
+if [ "$profile" = 1 ]; then
+    echo
+    echo "Mean milliseconds per pass (glFinish after each), per scene:"
+    for ((i = 0; i < ${#profiles[@]}; i += 2)); do
+        echo "${profiles[i]}"
+        echo "${profiles[i + 1]}"
+    done | tee -a "$out/table.txt"
+fi

@@ -1,8 +1,8 @@
 // Private to the FBX layer, its tests and its fuzz targets: how a file is
-// read. Assimp runs only in a reader process forked for each file (from a
-// small helper forked once, at the first read), under memory, CPU-time,
-// wall-time and stack limits; the game process receives the finished scene
-// as bytes and checks them before it builds anything. Whatever Assimp does
+// read. Assimp runs only in a reader process (forked at the first read, and
+// again after a reader has refused or failed a file), under memory,
+// CPU-time, wall-time and stack limits; the game process receives the
+// finished scene as bytes and checks them before it builds anything. Whatever Assimp does
 // with a hostile file (recurse for ever, read through a null pointer, abort
 // on an assertion, ask for gigabytes), the game gets a one-line reason.
 #pragma once
