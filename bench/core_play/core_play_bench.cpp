@@ -18,6 +18,8 @@ public:
     void swapBuffers() override {}
     void setMousePosition(int, int) override {}
     void setMouseWheel(int) override {}
+    bool windowOpen() override { return true; }
+    void terminateWindow() override {}
     void bindFramebuffer(unsigned) override {}
     void setViewport(int, int, int, int) override {}
     void clear(bool, bool) override {}
@@ -35,6 +37,10 @@ public:
     void setLightView(glm::vec3, glm::vec3) override {}
     void updateShadowMatrix() override {}
     void updateGlowShadowMatrix(unsigned) override {}
+    void shutdownGraphics() override {}
+    void loadModel(Sphere*, const char*) override {}
+    void loadColorTexture(Sphere*, const char*, int) override {}
+    void loadNormalMap(Sphere*, const char*, int) override {}
     void initPhysics() override {}
     void shutdownPhysics() override {}
     void waitForResults() override {}

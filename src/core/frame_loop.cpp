@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "core/globals.h"
+#include "core/play_services.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -64,12 +65,26 @@ void runFrame(const StateFrames& frames, FrameClock clock, std::ostream& out) {
 }
 
 bool frameLoopContinues() {
-    using namespace glfw2;
-    return glfwGetKey(GLFW_KEY_ESC) == GLFW_RELEASE && glfwGetWindowParam(GLFW_OPENED) != 0;
+    PlayServices& services = playServices();
+    return !services.keyDown(GLFW_KEY_ESC) && services.windowOpen();
 }
 
 void runFrameLoop(const StateFrames& frames) {
     do {
         runFrame(frames, glfw2::glfwGetTime, std::cout);
     } while (frameLoopContinues());
+}
+
+void shutDownAfterFrameLoop() {
+    PlayServices& services = playServices();
+    // The context goes with the window layer; the graphics shutdown then finds
+    // nothing to delete through, and its second window shutdown does nothing.
+    services.terminateWindow();
+    services.shutdownPhysics();
+    services.shutdownGraphics();
+}
+
+void runGame(const StateFrames& frames) {
+    runFrameLoop(frames);
+    shutDownAfterFrameLoop();
 }

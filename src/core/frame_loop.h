@@ -1,5 +1,7 @@
 // The frame loop: the head every frame shares (the 10 Hz tick and the
-// frame-rate line), the dispatch on gameState, and the exit test.
+// frame-rate line), the dispatch on gameState, the exit test, and the
+// shutdown after the loop. The exit test and the shutdown go through
+// playServices (core/play_services.h).
 #pragma once
 
 #include <iosfwd>
@@ -33,3 +35,8 @@ bool frameLoopContinues();
 // Frames on the window library's clock until Escape is down or the window
 // has closed (tested after each frame).
 void runFrameLoop(const StateFrames& frames);
+// The shutdown after the loop: window layer, physics, graphics, in that
+// order. What the menu's quit already released is not released again.
+void shutDownAfterFrameLoop();
+// The frame loop, then the shutdown after it.
+void runGame(const StateFrames& frames);

@@ -7,7 +7,6 @@
 #include "core/globals.h"
 #include "core/play_services.h"
 #include "core/states.h"
-#include "models/models.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -94,28 +93,29 @@ void introPulseStep() {
 }
 
 void loadIntroAssets() {
+    PlayServices& services = playServices();
     // Balls first: models, then their 128 x 128 textures. The glowing core
     // gets none (only the shadow and light-shaft passes draw it).
-    loadModel(&stickyBallModel, "Common\\sticky.fbx");
-    loadModel(&gforceBallModel, "Common\\Gforce.fbx");
-    loadModel(&glowBallModel, "Common\\glowv1.fbx");
-    loadModel(&glowCoreModel, "Common\\gkern.fbx");
-    loadColorTexture(&glowBallModel, "Common\\glow.raw", 128, 128);
-    loadNormalMap(&glowBallModel, "Common\\glowN.raw", 128, 128);
-    loadColorTexture(&gforceBallModel, "Common\\gforce.raw", 128, 128);
-    loadNormalMap(&gforceBallModel, "Common\\glowN.raw", 128, 128);
-    loadColorTexture(&stickyBallModel, "Common\\sticky.raw", 128, 128);
-    loadNormalMap(&stickyBallModel, "Common\\stickyN.raw", 128, 128);
+    services.loadModel(&stickyBallModel, "Common\\sticky.fbx");
+    services.loadModel(&gforceBallModel, "Common\\Gforce.fbx");
+    services.loadModel(&glowBallModel, "Common\\glowv1.fbx");
+    services.loadModel(&glowCoreModel, "Common\\gkern.fbx");
+    services.loadColorTexture(&glowBallModel, "Common\\glow.raw", 128);
+    services.loadNormalMap(&glowBallModel, "Common\\glowN.raw", 128);
+    services.loadColorTexture(&gforceBallModel, "Common\\gforce.raw", 128);
+    services.loadNormalMap(&gforceBallModel, "Common\\glowN.raw", 128);
+    services.loadColorTexture(&stickyBallModel, "Common\\sticky.raw", 128);
+    services.loadNormalMap(&stickyBallModel, "Common\\stickyN.raw", 128);
 
     // The menu hall, each model followed by its two textures.
     for (const HallAsset& asset : hallAssets) {
-        loadModel(asset.model, asset.modelFile);
+        services.loadModel(asset.model, asset.modelFile);
         if (asset.normalMapFirst) {
-            loadNormalMap(asset.model, asset.normalFile, asset.normalSize, asset.normalSize);
-            loadColorTexture(asset.model, asset.colorFile, asset.colorSize, asset.colorSize);
+            services.loadNormalMap(asset.model, asset.normalFile, asset.normalSize);
+            services.loadColorTexture(asset.model, asset.colorFile, asset.colorSize);
         } else {
-            loadColorTexture(asset.model, asset.colorFile, asset.colorSize, asset.colorSize);
-            loadNormalMap(asset.model, asset.normalFile, asset.normalSize, asset.normalSize);
+            services.loadColorTexture(asset.model, asset.colorFile, asset.colorSize);
+            services.loadNormalMap(asset.model, asset.normalFile, asset.normalSize);
         }
     }
     menuObjectModel = &kugel1Model;

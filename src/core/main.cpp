@@ -1,11 +1,11 @@
-// The game's entry: start-up in a fixed order, the frame loop, shutdown.
+// The game's entry: start-up in a fixed order, then the frame loop and the
+// shutdown after it (core/frame_loop.h).
 // Nothing is read from the command line or the environment; every name and
 // value is compiled in. The working directory is the run-time tree.
 #include "core/frame_loop.h"
 #include "core/globals.h"
 #include "core/states.h"
 #include "models/models.h"
-#include "physics/physics_world.h"
 #include "platform/window/window.h"
 #include "render/renderer.h"
 #include "sound/sound.h"
@@ -84,12 +84,6 @@ void startUp() {
 
 int main() {
     startUp();
-    runFrameLoop(kGameStateFrames);
-
-    // The context goes with the window library; shutdownGraphics then finds
-    // nothing to delete through, and its second terminate does nothing.
-    glfw2::glfwTerminate();
-    shutdownPhysics();
-    shutdownGraphics();
+    runGame(kGameStateFrames);  // the frame loop, then the shutdown after it
     return 0;
 }

@@ -10,8 +10,6 @@
 #include "core/play_services.h"
 #include "core/states.h"
 #include "levels/default_map.h"
-#include "platform/window/window.h"
-#include "render/renderer.h"
 #include "sound/sound.h"
 
 namespace {
@@ -112,7 +110,7 @@ void menuStep(const MenuKeys& keys) {
     if (keys.a && menuControlsFree()) startMenuMove((menuSelection + 3) % 4);
     // Tested after A: a move that A started this frame blocks D.
     if (keys.d && menuControlsFree()) {
-        std::cout << "STARTE animation \n";
+        std::cout << "STARTE animation \n" << std::flush;
         startMenuMove((menuSelection + 1) % 4);
     }
     if (panelTrigger) menuPanelStep();
@@ -141,10 +139,11 @@ void menuEnterAction() {
     PlayServices& services = playServices();
     switch (menuSelection) {
         case MenuQuit:
-            // The window closes at once; the frame loop ends at its next test.
-            glfw2::glfwTerminate();
+            // The window closes at once; the frame loop ends at its next test,
+            // and its shutdown then finds nothing left to release.
+            services.terminateWindow();
             services.shutdownPhysics();
-            shutdownGraphics();
+            services.shutdownGraphics();
             break;
         case MenuStart:
             currentLevel = 1;

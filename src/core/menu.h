@@ -68,7 +68,8 @@ struct MenuPlacementRow {
 };
 
 constexpr int menuPlacementRowCount = 31;
-// The hall, in drawing order (row N of the design is entry N - 1).
+// The hall's rows in drawing order; row N (1..31, as menuPlacement numbers
+// them) is entry N - 1.
 extern const MenuPlacementRow menuPlacementRows[menuPlacementRowCount];
 
 // Model matrix (model -> world) of table row 1..31 for a move frame

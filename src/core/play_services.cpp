@@ -10,6 +10,7 @@
 #include "core/level_flow.h"
 #include "core/states.h"
 #include "levels/default_map.h"
+#include "models/models.h"
 #include "physics/physics_world.h"
 #include "platform/window/window.h"
 #include "render/renderer.h"
@@ -23,6 +24,8 @@ public:
     void swapBuffers() override { glfw2::glfwSwapBuffers(); }
     void setMousePosition(int x, int y) override { glfw2::glfwSetMousePos(x, y); }
     void setMouseWheel(int position) override { glfw2::glfwSetMouseWheel(position); }
+    bool windowOpen() override { return glfw2::glfwGetWindowParam(GLFW_OPENED) != 0; }
+    void terminateWindow() override { glfw2::glfwTerminate(); }
 
     void bindFramebuffer(unsigned framebuffer) override { ::bindFramebuffer(framebuffer); }
     void setViewport(int x, int y, int width, int height) override { glViewport(x, y, width, height); }
@@ -77,6 +80,13 @@ public:
     }
     void updateShadowMatrix() override { ::updateShadowMatrix(); }
     void updateGlowShadowMatrix(unsigned face) override { ::updateGlowShadowMatrix(face); }
+    void shutdownGraphics() override { ::shutdownGraphics(); }
+
+    void loadModel(Sphere* record, const char* path) override { ::loadModel(record, path); }
+    void loadColorTexture(Sphere* record, const char* path, int size) override {
+        ::loadColorTexture(record, path, size, size);
+    }
+    void loadNormalMap(Sphere* record, const char* path, int size) override { ::loadNormalMap(record, path, size, size); }
 
     void initPhysics() override { ::initPhysics(); }
     void shutdownPhysics() override { ::shutdownPhysics(); }

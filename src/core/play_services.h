@@ -1,8 +1,9 @@
-// The game core's window onto everything outside it during intro, level
-// start and play: GL state, drawing, physics, window, level status and sound.
-// The play frame, ball control, camera and input callbacks call these and
-// nothing else of those subsystems, so a test can put a recording fake in
-// place of the real implementation and check the order of the frame's calls.
+// The game core's window onto everything outside it during intro, menu, level
+// start, play and shutdown: GL state, drawing, model loading, physics, window,
+// level status and sound. The game states, ball control, camera, input
+// callbacks and the frame loop's exit test and shutdown call these and nothing
+// else of those subsystems, so a test can put a recording fake in place of the
+// real implementation and check the order of the calls.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -26,6 +27,10 @@ public:
     virtual void setMousePosition(int x, int y) = 0;
     // Sets the window layer's accumulated wheel position.
     virtual void setMouseWheel(int position) = 0;
+    // False once the window has been closed or the window layer shut down.
+    virtual bool windowOpen() = 0;
+    // Shuts the window layer down (the window and its context go); a second call does nothing.
+    virtual void terminateWindow() = 0;
 
     // ---- GL state (all valid in a core-profile context).
     virtual void bindFramebuffer(unsigned framebuffer) = 0;  // 0: the window
@@ -56,6 +61,14 @@ public:
     virtual void setLightView(glm::vec3 eye, glm::vec3 target) = 0;
     virtual void updateShadowMatrix() = 0;
     virtual void updateGlowShadowMatrix(unsigned face) = 0;
+    // Deletes the shaders and programs (finds nothing to delete through once
+    // the window layer is down) and shuts the window layer down again.
+    virtual void shutdownGraphics() = 0;
+
+    // ---- Models and textures (game paths; sizes in texels, square).
+    virtual void loadModel(Sphere* record, const char* path) = 0;
+    virtual void loadColorTexture(Sphere* record, const char* path, int size) = 0;
+    virtual void loadNormalMap(Sphere* record, const char* path, int size) = 0;
 
     // ---- Physics world.
     virtual void initPhysics() = 0;

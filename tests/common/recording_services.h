@@ -1,7 +1,9 @@
 // Play services that record every call as one short text ("swap",
 // "drawAllActors 1", "viewport 0 0 1024 768", ...) and do nothing else, with
-// queries over the record; setLightView also keeps its eye and target. A test folder derives from it and overrides the
-// calls it records in more detail or answers from a script.
+// queries over the record; setLightView also keeps its eye and target, and
+// terminateWindow closes the window that windowOpen reports. The queries
+// (keyDown, windowOpen) are not recorded. A test folder derives from it and
+// overrides the calls it records in more detail or answers from a script.
 #pragma once
 
 #include <set>
@@ -18,6 +20,7 @@ public:
     std::vector<std::string> calls;  // in call order
     std::set<int> heldKeys;          // what keyDown answers true for
     std::vector<glm::vec3> lightViewEyes, lightViewTargets;  // setLightView's arguments, in call order
+    bool windowIsOpen = true;                                  // what windowOpen answers; terminateWindow clears it
 
     void record(const std::string& text) { calls.push_back(text); }
     static std::string num(long long value) { return std::to_string(value); }
@@ -26,6 +29,11 @@ public:
     void swapBuffers() override { record("swap"); }
     void setMousePosition(int, int) override { record("setMousePosition"); }
     void setMouseWheel(int) override { record("setMouseWheel"); }
+    bool windowOpen() override { return windowIsOpen; }
+    void terminateWindow() override {
+        record("terminateWindow");
+        windowIsOpen = false;
+    }
 
     void bindFramebuffer(unsigned framebuffer) override { record("bindFramebuffer " + num(framebuffer)); }
     void setViewport(int x, int y, int width, int height) override {
@@ -55,6 +63,15 @@ public:
     }
     void updateShadowMatrix() override { record("updateShadowMatrix"); }
     void updateGlowShadowMatrix(unsigned) override { record("updateGlowShadowMatrix"); }
+    void shutdownGraphics() override { record("shutdownGraphics"); }
+
+    void loadModel(Sphere*, const char* path) override { record(std::string("loadModel ") + path); }
+    void loadColorTexture(Sphere*, const char* path, int size) override {
+        record(std::string("colorTexture ") + path + " " + num(size));
+    }
+    void loadNormalMap(Sphere*, const char* path, int size) override {
+        record(std::string("normalMap ") + path + " " + num(size));
+    }
 
     void initPhysics() override { record("initPhysics"); }
     void shutdownPhysics() override { record("shutdownPhysics"); }

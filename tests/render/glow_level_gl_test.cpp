@@ -84,6 +84,8 @@ public:
     }
     void setMousePosition(int x, int y) override { game_.setMousePosition(x, y); }
     void setMouseWheel(int position) override { game_.setMouseWheel(position); }
+    bool windowOpen() override { return game_.windowOpen(); }
+    void terminateWindow() override { game_.terminateWindow(); }
     void bindFramebuffer(unsigned framebuffer) override { game_.bindFramebuffer(framebuffer); }
     void setViewport(int x, int y, int width, int height) override { game_.setViewport(x, y, width, height); }
     void clear(bool color, bool depth) override { game_.clear(color, depth); }
@@ -121,6 +123,12 @@ public:
     void setLightView(glm::vec3 eye, glm::vec3 target) override { game_.setLightView(eye, target); }
     void updateShadowMatrix() override { game_.updateShadowMatrix(); }
     void updateGlowShadowMatrix(unsigned face) override { game_.updateGlowShadowMatrix(face); }
+    void shutdownGraphics() override { game_.shutdownGraphics(); }
+    void loadModel(Sphere* record, const char* path) override { game_.loadModel(record, path); }
+    void loadColorTexture(Sphere* record, const char* path, int size) override {
+        game_.loadColorTexture(record, path, size);
+    }
+    void loadNormalMap(Sphere* record, const char* path, int size) override { game_.loadNormalMap(record, path, size); }
     void initPhysics() override { game_.initPhysics(); }
     void shutdownPhysics() override { game_.shutdownPhysics(); }
     void waitForResults() override { game_.waitForResults(); }
