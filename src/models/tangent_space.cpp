@@ -32,11 +32,10 @@ TriangleBasis computeTriangleBasis(glm::vec3 p0, glm::vec3 p1, glm::vec3 p2, glm
     const float ds2 = st1.x - st2.x, dt2 = st1.y - st2.y;
     const float det = ds1 * dt2 - ds2 * dt1;
     // Degenerate when det + 0.5 truncates to 0, i.e. -1.5 < det < 0.5 (the
-    // band is deliberately lopsided). Written as a range test so that a
-    // huge or non-finite determinant never goes through an int conversion;
-    // a NaN counts as degenerate.
-    const float shifted = det + 0.5f;
-    if (!(shifted <= -1.0f || shifted >= 1.0f)) return {xAxis, yAxis, zAxis};
+    // band is deliberately lopsided). Compared with the band's edges
+    // directly: det + 0.5 in float would round 0.49999997 up to 1 and out of
+    // the band. A NaN counts as degenerate; no int conversion is involved.
+    if (!(det <= -1.5f || det >= 0.5f)) return {xAxis, yAxis, zAxis};
 
     const float r = 1.0f / det;
     const glm::vec3 t = r * (dt2 * e1 - dt1 * e2);
