@@ -97,6 +97,28 @@ TEST_F(Level1Playthrough, ButtonBridgeAndGoal) {
     std::printf("level 1 won after %d frames (%.1f s of play)\n", frames, frames * kFrameSeconds);
 }
 
+// The button's stay reports come once per 1/60 s sub-step, so the bridge
+// slides 0.05 sixty times a second whatever the frame rate: a second of play
+// at 30 and at 60 frames a second moves it the same 3 units.
+TEST_F(Level1Playthrough, BridgeSlidesAsFastAtThirtyAsAtSixtyFramesASecond) {
+    for (int framesPerSecond : {30, 60}) {
+        SCOPED_TRACE(framesPerSecond);
+        restartLevel();
+        ASSERT_FALSE(HasFatalFailure());
+        gforceBall->setGlobalPosition(NxVec3(-14, 1.5f, -60));  // resting on the button
+        waitForResults();
+        const float startZ = map1Bridge->getGlobalPosition().z;
+        unsigned subSteps = 0;
+        for (int i = 0; i < framesPerSecond; ++i) {
+            physicsScene->simulate(1.0f / static_cast<float>(framesPerSecond));
+            waitForResults();
+            subSteps += physicsScene->lastSubStepCount();
+        }
+        EXPECT_EQ(subSteps, 60u);
+        EXPECT_NEAR(map1Bridge->getGlobalPosition().z - startZ, 60 * 0.05f, 0.02f);
+    }
+}
+
 TEST_F(Level1Playthrough, RollingOffTheEdgeFallsAndRestartRebuilds) {
     settle(120);
     ASSERT_EQ(currentMap->getStatus(), StatusPlaying);

@@ -252,9 +252,9 @@ TEST(EngineEntryTest, HardwareSceneIsRefusedSoftwareSceneIsMade) {
 TEST(EngineEntryTest, RemoteDebuggerOnlyRecordsLocalRequests) {
     NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NxSdkVersion);
     sdk->connectRemoteDebugger("example.org", 5425, 0xFFFFFFFF);
-    EXPECT_FALSE(sdk->isRemoteDebuggerRequested());
+    EXPECT_EQ(sdk->remoteDebuggerPort(), 0);
     sdk->connectRemoteDebugger("localhost", 5425, 0xFFFFFFFF);
-    EXPECT_TRUE(sdk->isRemoteDebuggerRequested());
+    EXPECT_EQ(sdk->remoteDebuggerPort(), 5425);
     sdk->release();
 }
 

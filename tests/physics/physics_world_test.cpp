@@ -148,11 +148,49 @@ TEST_F(WorldTest, StartUpBuildsTheWorldInOrder) {
     EXPECT_FLOAT_EQ(material->getRestitution(), 0.1f);
     EXPECT_FLOAT_EQ(material->getStaticFriction(), 0.5f);
     EXPECT_FLOAT_EQ(material->getDynamicFriction(), 1.0f);
-    EXPECT_TRUE(physicsSdk->isRemoteDebuggerRequested());
+    EXPECT_EQ(physicsSdk->remoteDebuggerPort(), 5425);
 
     // Cooked into the working directory: header, 8*8*2 triangles, 3 corners each.
     const std::vector<unsigned char> cooked = readFile("cooked.bin");
     EXPECT_EQ(cooked.size(), 16u + 384u * 12u + 128u * 12u + 4u);
+}
+
+TEST_F(WorldTest, EngineParametersAreSetAtEveryStart) {
+    // Skin width 0.01, visualisation scale 1, the collision-shape (39) and
+    // actor-axis (37) switches on; nothing else.
+    const struct {
+        int parameter;
+        float value;
+    } cases[] = {{1, 0.01f}, {9, 1.0f}, {39, 1.0f}, {37, 1.0f}, {0, 0.0f}, {2, 0.0f}, {38, 0.0f}};
+    for (int start = 0; start < 2; ++start) {
+        initCaptured();
+        ASSERT_NE(physicsSdk, nullptr);
+        for (const auto& c : cases) EXPECT_EQ(physicsSdk->getParameter(c.parameter), c.value) << c.parameter;
+        shutdownPhysics();
+    }
+}
+
+TEST_F(WorldTest, BallsFallFreelyUnderGravityOfNinePointEight) {
+    levelGeometry = LevelGeometry();  // nothing below the balls
+    buildLevelGeometryArrays();
+    initCaptured();
+    ASSERT_NE(physicsScene, nullptr);
+    waitForResults();  // the first step: a few microseconds, no whole sub-step
+    ASSERT_EQ(physicsScene->lastSubStepCount(), 0u);
+    // Thirty sub-steps of 1/60 s from rest: each adds 9.8 / 60 to the speed,
+    // then moves by the new speed / 60, so the drop is 9.8 / 3600 * (1 + ... + 30).
+    unsigned subSteps = 0;
+    for (int i = 0; i < 30; ++i) {
+        physicsScene->simulate(1.0f / 60.0f);
+        waitForResults();
+        subSteps += physicsScene->lastSubStepCount();
+    }
+    ASSERT_EQ(subSteps, 30u);
+    const float drop = 9.8f / 3600.0f * 465.0f;  // 1.26583
+    for (NxActor* ball : {gforceBall, glowBall, stickyBall}) {
+        EXPECT_NEAR(4.5f - ball->getGlobalPosition().y, drop, 1e-3f);
+        EXPECT_NEAR(ball->getLinearVelocity().y, -9.8f * 30.0f / 60.0f, 1e-3f);
+    }
 }
 
 TEST_F(WorldTest, BallsHaveTheirSizesDensitiesAndStartPositions) {
@@ -378,6 +416,31 @@ TEST_F(WorldTest, PushIsScaledByTheFrameTime) {
     const float perForce = 1.0f / glowBall->getMass() / 60.0f;
     EXPECT_NEAR(v.x, 15.625f * perForce, 1e-6f);
     EXPECT_NEAR(v.z, -7.8125f * perForce, 1e-6f);
+}
+
+TEST(PushTest, AZeroPushStillWakesTheActor) {
+    struct RecordingBall : StubActor {
+        std::vector<NxVec3> forces;
+        std::vector<bool> wakeups;
+        void addForce(const NxVec3& force, NxForceMode mode, bool wakeup) override {
+            EXPECT_EQ(mode, NxForcePlain);
+            forces.push_back(force);
+            wakeups.push_back(wakeup);
+        }
+    } ball;
+    frameTime = 0.015625f;
+    glm::vec3 zero(0.0f), out(1.0f);
+    pushActor(zero, &ball, out, 0.0f);
+    glm::vec3 direction(2.0f, 0.0f, -1.0f);
+    pushActor(direction, &ball, out, 0.0f);  // a scale of 0 is a zero push too
+    ASSERT_EQ(ball.forces.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(ball.forces[i].x, 0.0f);
+        EXPECT_EQ(ball.forces[i].y, 0.0f);
+        EXPECT_EQ(ball.forces[i].z, 0.0f);
+        EXPECT_TRUE(ball.wakeups[i]);
+    }
+    frameTime = 1.0f / 60.0f;
 }
 
 TEST_F(WorldTest, NonFinitePushIsNotApplied) {

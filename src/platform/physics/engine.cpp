@@ -895,9 +895,14 @@ public:
         meshes_.clear();
     }
     // The parameters only tune what a debugger would show and the skin width,
-    // which this engine does not use: a valid one is accepted and dropped.
+    // which this engine does not use: a valid one is kept, for reading back.
     bool setParameter(int parameter, float value) override {
-        return parameter >= 0 && parameter < kParameterCount && finite(value);
+        if (parameter < 0 || parameter >= kParameterCount || !finite(value)) return false;
+        parameters_[parameter] = value;
+        return true;
+    }
+    float getParameter(int parameter) const override {
+        return parameter >= 0 && parameter < kParameterCount ? parameters_[parameter] : 0.0f;
     }
     NxScene* createScene(const NxSceneDesc& desc) override {
         // No physics hardware here: a hardware scene is always refused, and
@@ -932,15 +937,16 @@ public:
         (void)eventMask;
         if (!host || port <= 0 || port > 65535) return;
         if (std::strcmp(host, "localhost") != 0 && std::strcmp(host, "127.0.0.1") != 0) return;
-        remoteDebuggerRequested_ = true;
+        remoteDebuggerPort_ = port;
     }
-    bool isRemoteDebuggerRequested() const override { return remoteDebuggerRequested_; }
+    int remoteDebuggerPort() const override { return remoteDebuggerPort_; }
     void release() override { delete this; }
 
 private:
     std::vector<std::unique_ptr<SceneImpl>> scenes_;
     std::vector<std::unique_ptr<MeshImpl>> meshes_;
-    bool remoteDebuggerRequested_ = false;
+    int remoteDebuggerPort_ = 0;
+    float parameters_[kParameterCount] = {};
 };
 
 // Reads `count` items of `itemSize` bytes in bounded chunks, so a short or

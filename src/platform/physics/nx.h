@@ -113,6 +113,12 @@ public:
 class NxUserTriggerReport {
 public:
     // status: NxTriggerEnter, NxTriggerStay or NxTriggerLeave (one per call).
+    // Reports come once per fixed sub-step (the scene's maxTimestep, 1/60 s),
+    // not once per simulate call: a body resting in a trigger for one second
+    // gives 60 stay reports at 30 frames a second as at 60 (down to the rate
+    // at which a frame outlasts maxIter sub-steps, 7.5 frames a second). What
+    // a level does per stay report (a bridge sliding 0.05) therefore runs at
+    // the same speed in game time on a slow machine as on a fast one.
     virtual void handleTrigger(NxShape& triggerShape, NxShape& otherShape, unsigned status) = 0;
     virtual ~NxUserTriggerReport() = default;
 };
@@ -338,6 +344,8 @@ class NxPhysicsSDK {
 public:
     virtual ~NxPhysicsSDK() = default;
     virtual bool setParameter(int parameter, float value) = 0;
+    // The value last set for the parameter; 0 for one never set or out of range.
+    virtual float getParameter(int parameter) const = 0;
     virtual NxScene* createScene(const NxSceneDesc& desc) = 0;
     virtual void releaseScene(NxScene& scene) = 0;
     // Reads a cooked mesh; null (and a console line) when the stream is damaged.
@@ -347,9 +355,9 @@ public:
     virtual NxTriangleMesh* createTriangleMeshFromDesc(const NxTriangleMeshDesc& desc) = 0;
     // Remote debugger: only the local machine; never blocks a frame.
     virtual void connectRemoteDebugger(const char* host, int port, unsigned eventMask) = 0;
-    // True once a connection to the local machine was asked for (this engine
-    // has no debugger: the request is only recorded).
-    virtual bool isRemoteDebuggerRequested() const { return false; }
+    // The port of the last connection asked for on the local machine; 0 when
+    // none (this engine has no debugger: the request is only recorded).
+    virtual int remoteDebuggerPort() const { return 0; }
     virtual void release() = 0;
 };
 
