@@ -125,6 +125,73 @@ TEST_F(IntroFixture, NoLoadingBeforeTwelveSeconds) {
     introFrame();
     EXPECT_FALSE(assetsLoaded);
     EXPECT_EQ(pressEnterPulse, 0.0);
+    EXPECT_TRUE(services.loads.empty());
+}
+
+// The loading frame's table: the balls' models, then their 128 x 128
+// textures; then each hall record's model, colour texture and normal map
+// (the big press reads its normal map first), in this order.
+TEST_F(IntroFixture, LoadingFrameLoadsEveryModelAndTextureInOrder) {
+    using Load = std::pair<const Sphere*, std::string>;
+    std::vector<Load> expected = {
+        {&stickyBallModel, "loadModel Common\\sticky.fbx"},
+        {&gforceBallModel, "loadModel Common\\Gforce.fbx"},
+        {&glowBallModel, "loadModel Common\\glowv1.fbx"},
+        {&glowCoreModel, "loadModel Common\\gkern.fbx"},
+        {&glowBallModel, "colorTexture Common\\glow.raw 128"},
+        {&glowBallModel, "normalMap Common\\glowN.raw 128"},
+        {&gforceBallModel, "colorTexture Common\\gforce.raw 128"},
+        {&gforceBallModel, "normalMap Common\\glowN.raw 128"},
+        {&stickyBallModel, "colorTexture Common\\sticky.raw 128"},
+        {&stickyBallModel, "normalMap Common\\stickyN.raw 128"},
+    };
+    const struct {
+        const Sphere* record;
+        const char *model, *color, *normal;  // file names in the Presse folder, without extension
+        int colorSize, normalSize;
+    } hall[] = {
+        {&grossePresseModel, "grossePresse", "grossepresse", "grossepresseN2", 1024, 1024},
+        {&kleinePresse2Model, "kleinePresse2", "grossepresse", "grossepresseN2", 1024, 1024},
+        {&kleinesRadModel, "kleinesRad", "rad", "radN", 512, 512},
+        {&waende2Model, "waende2", "wand", "wandN", 512, 512},
+        {&podestInnenModel, "podest_innen", "podest_innen", "podest_innenN2", 512, 512},
+        {&podModel, "pod", "podest", "podestN", 1024, 1024},
+        {&enginesModel, "engines", "engine", "engineN2", 1024, 1024},
+        {&engineoben1Model, "engineoben1", "engine", "engineN2", 1024, 1024},
+        {&textlolModel, "textlol", "lol", "lolN", 256, 256},
+        {&energyModel, "energy", "engine", "engineN2", 1024, 1024},
+        {&scheibeModel, "scheibe", "scheibe2", "scheibeN2", 1024, 1024},
+        {&selectModel, "select", "selectLVL1", "lolN", 512, 256},
+        {&kiste1Model, "kiste1", "crushed", "crushedN", 512, 512},
+        {&kugel1Model, "kugel1", "crushed", "crushedN", 512, 512},
+    };
+    const std::string folder = "Common\\Presse\\";
+    for (const auto& row : hall) {
+        const Load model{row.record, "loadModel " + folder + row.model + ".fbx"};
+        const Load color{row.record, "colorTexture " + folder + row.color + ".raw " + std::to_string(row.colorSize)};
+        const Load normal{row.record, "normalMap " + folder + row.normal + ".raw " + std::to_string(row.normalSize)};
+        expected.push_back(model);
+        if (row.record == &grossePresseModel) {
+            expected.push_back(normal);
+            expected.push_back(color);
+        } else {
+            expected.push_back(color);
+            expected.push_back(normal);
+        }
+    }
+
+    at(12.01);
+    introFrame();
+    EXPECT_TRUE(assetsLoaded);
+    EXPECT_EQ(menuObjectModel, &kugel1Model);
+    ASSERT_EQ(services.loads.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(services.loads[i].first, expected[i].first) << i << ": " << expected[i].second;
+        EXPECT_EQ(services.loads[i].second, expected[i].second) << i;
+    }
+    // Only once: the next frame loads nothing.
+    introFrame();
+    EXPECT_EQ(services.loads.size(), expected.size());
 }
 
 }  // namespace

@@ -327,11 +327,27 @@ TEST_F(MenuFixture, EnterMenuFramePlacesEyeAndLightAndDrawsNothing) {
 }
 
 TEST_F(MenuFixture, MenuLightFollowsTheEyeDuringAMove) {
-    menuStep(keysD());
-    for (int frame = 0; frame < 40; ++frame) menuStep(MenuKeys{});
-    const glm::vec3 expected = menuLightPosition(eyePosition);
-    EXPECT_EQ(lightPosition, expected);
-    EXPECT_FLOAT_EQ(expected.y, eyePosition.y + 4.0f);
+    // D from the start stop (34.1, -8.2, 4.8) to the panel stop (-6.4, 3.7, -36):
+    // after k steps the eye is at start + k/250 of the way, plus 14 sin((k - 1) 3.14 / 250)
+    // in y, and the light at (-3.5 (1 - x), y + 4, -2 (1 - z)).
+    const struct {
+        int steps;
+        glm::vec3 light;
+    } cases[] = {
+        {1, {115.283f, -4.1524f, 7.2736f}},     // eye (33.938, -8.1524, 4.6368)
+        {126, {44.408f, 15.7976f, -33.5264f}},  // eye (13.688, 11.7976, -15.7632), top of the arc
+        {250, {-25.9f, 7.7f, -74.0f}},          // eye on the panel stop
+    };
+    int steps = 0;
+    for (const auto& c : cases) {
+        while (steps < c.steps) {
+            menuStep(steps == 0 ? keysD() : MenuKeys{});
+            ++steps;
+        }
+        EXPECT_NEAR(lightPosition.x, c.light.x, 2e-3f) << c.steps;
+        EXPECT_NEAR(lightPosition.y, c.light.y, 2e-3f) << c.steps;
+        EXPECT_NEAR(lightPosition.z, c.light.z, 2e-3f) << c.steps;
+    }
 }
 
 TEST_F(MenuFixture, PollReadsTheFiveMenuKeys) {

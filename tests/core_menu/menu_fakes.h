@@ -1,11 +1,13 @@
 // Test doubles for the menu and intro: a PlayServices that records every call
-// (and, for drawMesh, which record was drawn with which model matrix), and a
+// (and, for drawMesh, which record was drawn with which model matrix; for the
+// loads, into which record), and a
 // fixture that puts the menu at rest at a stop with these services installed.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -29,6 +31,21 @@ public:
     void drawMesh(const Sphere& model, int pass) override {
         CallRecordingServices::drawMesh(model, pass);
         draws.push_back({&model, pass, modelMatrix});
+    }
+
+    // Every model and texture load: the record, and the recorded call text.
+    std::vector<std::pair<const Sphere*, std::string>> loads;
+    void loadModel(Sphere* record, const char* path) override {
+        CallRecordingServices::loadModel(record, path);
+        loads.emplace_back(record, calls.back());
+    }
+    void loadColorTexture(Sphere* record, const char* path, int size) override {
+        CallRecordingServices::loadColorTexture(record, path, size);
+        loads.emplace_back(record, calls.back());
+    }
+    void loadNormalMap(Sphere* record, const char* path, int size) override {
+        CallRecordingServices::loadNormalMap(record, path, size);
+        loads.emplace_back(record, calls.back());
     }
 };
 

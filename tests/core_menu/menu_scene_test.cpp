@@ -2,14 +2,18 @@
 // as the renderer sees them (recorded through the services).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 #include "core/globals.h"
 #include "core/menu.h"
 #include "core/states.h"
 #include "menu_fakes.h"
+#include "platform/window/window.h"
 #include "render/renderer.h"
 
 namespace {
@@ -98,18 +102,6 @@ TEST(MenuPlacement, PressFactorIsZeroAtRestAndPeaksMidMove) {
     EXPECT_GT(menuPressFactor(250), 0.0f);  // 3.14 is short of pi
 }
 
-TEST(MenuPlacement, TableHas28ShadowRowsAndTheRightLitOnlyRows) {
-    int shadowRows = 0;
-    for (const MenuPlacementRow& row : menuPlacementRows) shadowRows += row.inShadowPass ? 1 : 0;
-    EXPECT_EQ(shadowRows, 28);
-    EXPECT_FALSE(menuPlacementRows[8].inShadowPass);   // walls
-    EXPECT_FALSE(menuPlacementRows[28].inShadowPass);  // disc
-    EXPECT_FALSE(menuPlacementRows[29].inShadowPass);  // menu object
-    EXPECT_EQ(menuPlacementRows[29].model, nullptr);
-    EXPECT_TRUE(menuPlacementRows[6].continuesPrevious);
-    EXPECT_TRUE(menuPlacementRows[8].continuesPrevious);
-}
-
 // ---- The passes.
 
 class MenuSceneFixture : public MenuFixture {
@@ -179,25 +171,115 @@ TEST_F(MenuSceneFixture, ShadowLightLooksAtThePanelWhenTiltedDown) {
     EXPECT_EQ(services.lightViewTargets[0], glm::vec3(0.0f, -29.0f, 1.0f));
 }
 
-TEST_F(MenuSceneFixture, LitPassDraws31RowsWithTheirPlacementsAndTheCrateMidMove) {
-    menuAnimFrame = 125;
-    menuSwapToCrate = true;
-    menuObjectModel = &kiste1Model;
+// ---- The hall as the two passes draw it, row by row.
+
+using M = glm::mat4;
+M T(float x, float y, float z) { return glm::translate(M(1.0f), glm::vec3(x, y, z)); }
+M Rx(float degrees) { return glm::rotate(M(1.0f), glm::radians(degrees), glm::vec3(1, 0, 0)); }
+M Ry(float degrees) { return glm::rotate(M(1.0f), glm::radians(degrees), glm::vec3(0, 1, 0)); }
+M Rz(float degrees) { return glm::rotate(M(1.0f), glm::radians(degrees), glm::vec3(0, 0, 1)); }
+M S(float factor) { return glm::scale(M(1.0f), glm::vec3(factor)); }
+
+// The placement rows: model (null: the menu object), drawn in the shadow
+// pass, and the placement for the press factor s (0 unless the move swaps
+// ball and crate) and the clock t in seconds. Rows 7 and 9 carry the rows
+// they continue.
+struct HallRow {
+    const Sphere* model;
+    bool shadow;
+    M (*placement)(float s, float t);
+};
+
+const HallRow hallRows[31] = {
+    {&grossePresseModel, true, [](float s, float) { return T(-0.151f, 15, 0.017f) * T(0, -4.1f * s, 0); }},
+    {&kleinePresse2Model, true, [](float s, float) { return T(5.2f, 0.1f, -5.13f) * T(-2 * s, 0, 2 * s) * Ry(135); }},
+    {&kleinePresse2Model, true, [](float s, float) { return T(-5.18f, 0.1f, -5.26f) * T(2 * s, 0, 2 * s) * Ry(225); }},
+    {&kleinePresse2Model, true, [](float s, float) { return T(-5.22f, 0.1f, 4.98f) * T(2 * s, 0, -2 * s) * Ry(315); }},
+    {&kleinePresse2Model, true, [](float s, float) { return T(5.26f, 0.1f, 5.36f) * T(-2 * s, 0, -2 * s) * Ry(45); }},
+    {&podestInnenModel, true, [](float, float) { return S(0.99f) * T(0, -5.2f, 0); }},
+    {&podestInnenModel, true, [](float, float) { return S(0.99f) * T(0, -5.2f, 0) * T(0, 26, 0) * Rx(180); }},
+    {&podModel, true, [](float, float) { return T(0, -5, 0); }},
+    {&waende2Model, false, [](float, float) { return T(0, -5, 0) * T(0, -7, 0); }},
+    {&podModel, true, [](float, float) { return T(0, 20, 0) * Rx(180); }},
+    {&enginesModel, true, [](float, float) { return T(-4.1f, 14.7f, -3.8f) * Rx(-90) * Rz(45); }},
+    {&enginesModel, true, [](float, float) { return T(-3.85f, 14.7f, 4.1f) * Rx(-90) * Rz(135); }},
+    {&enginesModel, true, [](float, float) { return T(4.08f, 14.7f, 3.8f) * Rx(-90) * Rz(225); }},
+    {&enginesModel, true, [](float, float) { return T(3.84f, 14.7f, -4.2f) * Rx(-90) * Rz(315); }},
+    {&kleinesRadModel, true, [](float, float t) { return Ry(45) * T(15.24f, 0, 0.07f) * Rz(-50 * t); }},
+    {&kleinesRadModel, true, [](float, float t) { return Ry(45) * T(-15.15f, 0, -0.12f) * Rz(50 * t); }},
+    {&kleinesRadModel, true, [](float, float t) { return Ry(135) * T(15.14f, 0, 0.11f) * Rz(-50 * t); }},
+    {&kleinesRadModel, true, [](float, float t) { return Ry(135) * T(-15.12f, 0, -0.1f) * Rz(50 * t); }},
+    {&kleinesRadModel, true, [](float, float t) { return Ry(45) * T(6.24f, 14.7f, -0.25f) * Rz(50 * t); }},
+    {&kleinesRadModel, true, [](float, float t) { return Ry(45) * T(-6.15f, 14.7f, 0.19f) * Rz(-50 * t); }},
+    {&kleinesRadModel, true, [](float, float t) { return Ry(135) * T(6.14f, 14.7f, -0.2f) * Rz(50 * t); }},
+    {&kleinesRadModel, true, [](float, float t) { return Ry(135) * T(-6.12f, 14.7f, 0.1f) * Rz(-50 * t); }},
+    {&engineoben1Model, true, [](float, float) { return T(0.27f, -13, 0) * S(1.4f); }},
+    {&textlolModel, true, [](float, float) { return T(0.53f, -8, 16.75f); }},
+    {&energyModel, true, [](float, float) { return T(0, -6.5f, 0); }},
+    {&energyModel, true, [](float, float) { return T(0, -6.5f, 0) * Ry(90); }},
+    {&energyModel, true, [](float, float) { return T(0, -6.5f, 0) * Ry(180); }},
+    {&energyModel, true, [](float, float) { return T(0, -6.5f, 0) * Ry(270); }},
+    {&scheibeModel, false, [](float, float) { return T(0, -2.7f, 0) * Ry(45); }},
+    {nullptr, false, [](float, float) { return S(1.3f) * T(0, -0.5f, 0); }},
+    {&selectModel, true, [](float, float) { return T(-6, -9.5f, -29) * Ry(180); }},
+};
+
+struct HallMoment {
+    int animFrame;
+    bool swapToCrate;
+    float clock;  // seconds
+};
+
+class MenuHallPasses : public MenuSceneFixture, public ::testing::WithParamInterface<HallMoment> {};
+
+TEST_P(MenuHallPasses, DrawEveryRowOfTheTableInOrderWithItsPlacement) {
+    const HallMoment& moment = GetParam();
+    const double clock = moment.clock;
+    glfw2::setTimeSourceForTesting([clock] { return clock; });
+    menuAnimFrame = moment.animFrame;
+    menuSwapToCrate = moment.swapToCrate;
+    menuObjectModel = moment.swapToCrate ? &kiste1Model : &kugel1Model;
+    drawMenuShadowPass();
+    drawMenuLitPass();
+    glfw2::setTimeSourceForTesting(nullptr);
+
+    const float s = moment.swapToCrate ? static_cast<float>(std::sin(moment.animFrame * 3.14 / 250)) : 0.0f;
+    for (int pass : {PassShadow, PassLit}) {
+        std::vector<menutest::DrawCall> drawn;
+        for (const auto& draw : services.draws)
+            if (draw.pass == pass) drawn.push_back(draw);
+        std::size_t next = 0;
+        for (int row = 1; row <= 31; ++row) {
+            const HallRow& expected = hallRows[row - 1];
+            if (pass == PassShadow && !expected.shadow) continue;
+            ASSERT_LT(next, drawn.size()) << "pass " << pass << " row " << row;
+            const menutest::DrawCall& draw = drawn[next++];
+            EXPECT_EQ(draw.model, expected.model ? expected.model : menuObjectModel) << "pass " << pass << " row " << row;
+            const M want = expected.placement(s, moment.clock);
+            for (int column = 0; column < 4; ++column)
+                for (int element = 0; element < 4; ++element) {
+                    const float value = want[column][element];
+                    EXPECT_NEAR(draw.modelMatrix[column][element], value, 2e-5f * std::max(1.0f, std::fabs(value)))
+                        << "pass " << pass << " row " << row << " [" << column << "][" << element << "]";
+                }
+        }
+        EXPECT_EQ(next, drawn.size()) << "pass " << pass;
+    }
+    EXPECT_EQ(modelMatrix, glm::mat4(1.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, MenuHallPasses,
+                         ::testing::Values(HallMoment{0, false, 0.0f}, HallMoment{125, true, 2.5f},
+                                           HallMoment{60, true, 7.3f}, HallMoment{200, false, 1.0f}));
+
+TEST_F(MenuSceneFixture, LitPassLooksFromTheEyeWithTheShadowMapBound) {
     eyePosition = glm::vec3(-20.0f, 10.0f, -15.0f);
     drawMenuLitPass();
-    ASSERT_EQ(drawsIn(PassLit), 31);
-    EXPECT_EQ(services.draws[29].model, &kiste1Model);
-    EXPECT_EQ(services.draws[8].model, &waende2Model);
-    for (int row = 1; row <= 31; ++row) {
-        if (row >= 15 && row <= 22) continue;  // the wheels read the clock
-        EXPECT_EQ(services.draws[row - 1].modelMatrix, menuPlacement(row, 125, true, 0.0f)) << "row " << row;
-    }
     EXPECT_EQ(viewMatrix, glm::lookAt(eyePosition, menuLookAt, glm::vec3(0.0f, 1.0f, 0.0f)));
     EXPECT_EQ(projectionMatrix, glm::perspective(glm::radians(60.0f), 4.0f / 3.0f, 0.1f, 10000.0f));
     EXPECT_GE(services.index("viewport 0 0 1024 768"), 0);
     EXPECT_LT(services.index("bindTexture 7 " + std::to_string(shadowTexture)), services.index("drawMesh 1"));
     EXPECT_EQ(services.calls.back(), "bindTexture 7 0");
-    EXPECT_EQ(modelMatrix, glm::mat4(1.0f));
 }
 
 TEST_F(MenuSceneFixture, EmptyRecordsAndAMissingObjectDrawNothing) {
@@ -207,11 +289,33 @@ TEST_F(MenuSceneFixture, EmptyRecordsAndAMissingObjectDrawNothing) {
     EXPECT_EQ(drawsIn(PassLit), 29);
 }
 
+// Takes over std::cout for its lifetime: keeps what is written and how much
+// of it had been flushed when the stream was last flushed.
+class ConsoleRecorder : public std::stringbuf {
+public:
+    ConsoleRecorder() : previous_(std::cout.rdbuf(this)) {}
+    ~ConsoleRecorder() override { std::cout.rdbuf(previous_); }
+    std::size_t flushed = 0;
+
+protected:
+    int sync() override {
+        flushed = str().size();
+        return 0;
+    }
+
+private:
+    std::streambuf* previous_;
+};
+
 TEST_F(MenuSceneFixture, MenuFrameStepsThenDrawsBothPassesAndSwapsOnce) {
     services.heldKeys = {'D'};
-    testing::internal::CaptureStdout();
-    menuFrame();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "STARTE animation \n");
+    {
+        ConsoleRecorder console;
+        menuFrame();
+        // The line reaches the console at once, like every line of the game.
+        EXPECT_EQ(console.str(), "STARTE animation \n");
+        EXPECT_EQ(console.flushed, console.str().size());
+    }
     EXPECT_TRUE(menuAnimating);
     EXPECT_EQ(drawsIn(PassShadow), 28);
     EXPECT_EQ(drawsIn(PassLit), 31);

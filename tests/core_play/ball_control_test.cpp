@@ -159,11 +159,29 @@ TEST_F(BallControlTest, PullSkipsABallStraightAboveTheHeavyBall) {
 
 // ---- Glowing ball.
 
+// The renderer's setLightView looks with up (0, 1, 0); each face's light view
+// is read when its shadow matrix is taken.
+class GlowFaceServices : public RecordingServices {
+public:
+    std::vector<glm::mat4> faceViews;
+    void setLightView(glm::vec3 eye, glm::vec3 target) override {
+        RecordingServices::setLightView(eye, target);
+        lightViewMatrix = glm::lookAt(eye, target, glm::vec3(0, 1, 0));
+    }
+    void updateGlowShadowMatrix(unsigned face) override {
+        RecordingServices::updateGlowShadowMatrix(face);
+        faceViews.push_back(lightViewMatrix);
+    }
+};
+
 TEST_F(BallControlTest, GlowingBallShinesAndDrawsItsSixShadowFaces) {
+    GlowFaceServices glowServices;
+    setPlayServicesForTesting(&glowServices);
     currentBall = glowBall;
     const glm::mat4 projectionBefore(5.0f);
     lightProjectionMatrix = projectionBefore;
     useAbility();
+    setPlayServicesForTesting(&services);
 
     EXPECT_TRUE(glowMode);
     EXPECT_EQ(glowLightPosition, glm::vec3(3, 1, 4));
@@ -171,29 +189,31 @@ TEST_F(BallControlTest, GlowingBallShinesAndDrawsItsSixShadowFaces) {
     EXPECT_EQ(glowAmbientColor, glm::vec4(0, 0, 0, 1));
     EXPECT_EQ(lightProjectionMatrix, projectionBefore);
 
-    const unsigned units[6] = {10, 11, 12, 13, 14, 9};
-    const std::vector<int> faces = services.all("updateGlowShadowMatrix");
-    ASSERT_EQ(faces.size(), 6u);
-    for (unsigned face = 0; face < 6; ++face) {
-        EXPECT_EQ(services.calls.at(faces[face]), "updateGlowShadowMatrix " + std::to_string(face));
-        EXPECT_EQ(services.calls.at(faces[face] + 1),
-                  "bindTexture " + std::to_string(units[face]) + " " + std::to_string(glowShadowTexture[face]));
-    }
-    EXPECT_EQ(services.count("viewport 0 0 512 512"), 1);
-    EXPECT_EQ(services.calls.front(), "polygonOffset on");
-    EXPECT_EQ(services.calls.back(), "polygonOffset off");
-    // The four horizontal faces go through setLightView, one unit away.
+    // Each face looks from the glowing ball one unit along its direction,
+    // with its up vector, and its depth map goes to its texture unit.
+    const struct {
+        glm::vec3 direction, up;
+        unsigned unit;
+    } faces[6] = {{{-1, 0, 0}, {0, 1, 0}, 10}, {{1, 0, 0}, {0, 1, 0}, 11}, {{0, 0, -1}, {0, 1, 0}, 12},
+                  {{0, 0, 1}, {0, 1, 0}, 13},  {{0, 1, 0}, {1, 0, 0}, 14}, {{0, -1, 0}, {1, 0, 0}, 9}};
     const glm::vec3 p(3, 1, 4);
-    const glm::vec3 targets[4] = {p + glm::vec3(-1, 0, 0), p + glm::vec3(1, 0, 0), p + glm::vec3(0, 0, -1),
-                                  p + glm::vec3(0, 0, 1)};
-    ASSERT_EQ(services.lightViewTargets.size(), 4u);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(services.lightViewTargets[i], targets[i]);
-    // The last (downward) face has its own look-at with up +x: no NaN.
-    EXPECT_EQ(lightViewMatrix, glm::lookAt(p, p + glm::vec3(0, -1, 0), glm::vec3(1, 0, 0)));
-    // Every face draws the scene as the glow light sees it (without the
-    // core it sits in), and nothing else is drawn.
-    EXPECT_EQ(services.count("drawAllActorsFromGlowLight"), 6);
-    EXPECT_EQ(services.countPrefix("drawAllActors "), 0);
+    const std::vector<int> matrices = glowServices.all("updateGlowShadowMatrix");
+    ASSERT_EQ(matrices.size(), 6u);
+    ASSERT_EQ(glowServices.faceViews.size(), 6u);
+    for (unsigned face = 0; face < 6; ++face) {
+        EXPECT_EQ(glowServices.faceViews[face], glm::lookAt(p, p + faces[face].direction, faces[face].up))
+            << "face " << face;
+        EXPECT_EQ(glowServices.calls.at(matrices[face]), "updateGlowShadowMatrix " + std::to_string(face));
+        EXPECT_EQ(glowServices.calls.at(matrices[face] + 1), "bindTexture " + std::to_string(faces[face].unit) + " " +
+                                                                 std::to_string(glowShadowTexture[face]));
+        EXPECT_EQ(glowServices.calls.at(matrices[face] - 1), "drawAllActorsFromGlowLight");
+    }
+    EXPECT_EQ(glowServices.count("viewport 0 0 512 512"), 1);
+    EXPECT_EQ(glowServices.calls.front(), "polygonOffset on");
+    EXPECT_EQ(glowServices.calls.back(), "polygonOffset off");
+    // Nothing but the six faces is drawn, each as the glow light sees the scene.
+    EXPECT_EQ(glowServices.count("drawAllActorsFromGlowLight"), 6);
+    EXPECT_EQ(glowServices.countPrefix("drawAllActors "), 0);
 }
 
 // Where a point in a glow face's eye space (looking along -z) lands in its

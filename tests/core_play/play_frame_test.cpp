@@ -283,8 +283,31 @@ protected:
         introVolume = 0.25;
         physicsScene = nullptr;
         currentBall = nullptr;
+        level1Picture = 101;
+        level2Picture = 102;
+        level3Picture = 103;
+    }
+    void TearDown() override {
+        level1Picture = level2Picture = level3Picture = 0;
+        CoreFixture::TearDown();
     }
 };
+
+TEST_F(LoadLevelTest, EachLevelShowsItsOwnPicture) {
+    // Level 1 "lvl1", level 2 "lvl2", level 3 and any other number "lvl3".
+    const struct {
+        int level;
+        unsigned picture;
+    } cases[] = {{1, 101}, {2, 102}, {3, 103}, {4, 103}};
+    for (const auto& c : cases) {
+        services.calls.clear();
+        gameState = StateLoadLevel;
+        currentLevel = c.level;
+        loadLevelFrame();
+        EXPECT_EQ(services.all("bindTexture 0 ").size(), 1u) << "level " << c.level;
+        EXPECT_EQ(services.count("bindTexture 0 " + std::to_string(c.picture)), 1) << "level " << c.level;
+    }
+}
 
 TEST_F(LoadLevelTest, ShowsThePictureThenBuildsTheLevelAndEntersPlay) {
     currentLevel = 2;
