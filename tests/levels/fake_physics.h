@@ -1,6 +1,7 @@
 // Small stand-ins for the physics engine's live objects: a scene that keeps
-// a copy of every actor description it is given, actors that remember their
-// name pointer, position and raised flags, and shapes that point at them.
+// a copy of every actor description it is given and every pair-flag call,
+// actors that remember their name pointer, position, orientation moves and
+// raised flags, and shapes that point at them.
 #pragma once
 
 #include <memory>
@@ -20,8 +21,10 @@ public:
     unsigned getNbShapes() const override { return 1; }
     NxShape* const* getShapes() const override { return shapes; }
     void raiseBodyFlag(unsigned flag) override { raisedFlags |= flag; }
+    void moveGlobalOrientation(const NxMat33& rotation) override { orientations.push_back(rotation); }
 
     int moves = 0;
+    std::vector<NxMat33> orientations;  // every kinematic orientation move, in order
     unsigned raisedFlags = 0;
     StubShape shape;
     NxShape* shapes[1];
@@ -82,12 +85,25 @@ public:
     unsigned getNbActors() const override { return static_cast<unsigned>(actorPointers.size()); }
     NxActor** getActors() override { return actorPointers.data(); }
     void setUserTriggerReport(NxUserTriggerReport* report) override { triggerReport = report; }
+    void setActorPairFlags(NxActor& a, NxActor& b, unsigned flags) override { pairFlags.push_back({&a, &b, flags}); }
 
     FakeActor* actor(std::size_t index) { return actors.at(index).get(); }
+    // Creation index of an actor of this scene; -1 for any other.
+    int indexOf(const NxActor* actor) const {
+        for (std::size_t i = 0; i < actorPointers.size(); ++i)
+            if (actorPointers[i] == actor) return static_cast<int>(i);
+        return -1;
+    }
 
     bool refuseActors = false;  // createActor answers null (engine failure)
     std::vector<RecordedActor> recorded;
     std::vector<std::unique_ptr<FakeActor>> actors;
     std::vector<NxActor*> actorPointers;
     NxUserTriggerReport* triggerReport = nullptr;
+    struct PairFlagCall {
+        NxActor* first;
+        NxActor* second;
+        unsigned flags;
+    };
+    std::vector<PairFlagCall> pairFlags;  // every setActorPairFlags, in order
 };

@@ -1,8 +1,12 @@
 // Level 2's machinery on the fake scene: the platform pair, the see-saw, the
-// lift, the wall, the bridge and the roller, against the worked numbers of
-// the level's design, and what init builds.
+// lift, the wall, the bridge and the roller, and the models that follow them,
+// against worked numbers (limits, step counts, positions), and what init
+// builds.
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +179,78 @@ TEST_F(Level2Test, RollerAngleStopsGrowingAt2048) {
     rollerAngle = 2047.99f;
     for (int i = 0; i < 1000; ++i) moveAt(0.0);
     EXPECT_EQ(rollerAngle, 2048.0f);
+}
+
+TEST_F(Level2Test, EachMovedModelFollowsItsActorOneStepBehind) {
+    // The model-list entries that stand in for moving parts, after each stage
+    // of play: entry 0 the bridge, 5 platform A, 6 platform B, 7 platform C,
+    // 9 the lift, 10 the wall.
+    struct Stage {
+        const char* what;
+        std::function<void()> play;
+        std::vector<std::pair<std::size_t, glm::vec3>> entries;
+    };
+    const Stage stages[] = {
+        {"after init", [] {},
+         {{0, {0, 0, 0}},
+          {5, {29.519f, -9.173f, -57.08f}},
+          {6, {1.521f, -3.152f, -57.08f}},
+          {7, {-18.096f, -9.152f, -65.625f}},
+          {9, {0, -7.64f, -7.38f}},
+          {10, {10.24f, 0, -93.831f}}}},
+        // Two pair steps: A and B from before the second step, C where it is.
+        {"platform pair", [this] { stay(triggerActor3Name); stay(triggerActorName, 2); },
+         {{5, {29.519f, -9.163f, -57.08f}}, {6, {1.521f, -3.142f, -57.08f}}, {7, {-18.096f, -9.152f, -65.625f}}}},
+        // Two see-saw steps: B and C from before the second step, A where it is.
+        {"see-saw", [this] { stay(triggerActor2Name, 2); },
+         {{5, {29.519f, -9.153f, -57.08f}}, {6, {1.521f, -3.142f, -57.08f}}, {7, {-18.096f, -9.142f, -65.625f}}}},
+        {"lift", [this] { stay(triggerActor4Name, 2); }, {{9, {0, -7.63f, -7.38f}}}},
+        {"wall", [] { moveAt(0.0); moveAt(0.0); }, {{10, {10.24f, 0, -93.8318f}}}},
+        {"bridge", [this] {
+             glfw2::setTimeSourceForTesting([] { return 3.0; });
+             stay(triggerActor6Name);
+             glfw2::setTimeSourceForTesting(nullptr);
+             moveAt(9.5);
+             moveAt(9.5);
+         },
+         {{0, {0, -0.41308f + 0.5f, 0}}}},
+    };
+    for (const Stage& stage : stages) {
+        stage.play();
+        for (const auto& [entry, expected] : stage.entries) {
+            const glm::vec3 at = map2Models[entry]->position;
+            EXPECT_TRUE(map2Models[entry]->translated) << stage.what << ", entry " << entry;
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_NEAR(at[axis], expected[axis], 1e-4f) << stage.what << ", entry " << entry << ", axis " << axis;
+        }
+    }
+}
+
+TEST_F(Level2Test, RollerLiesAlongZAndTurnsOneStepPerCallWhileItsPictureTurnsByTheClock) {
+    FakeActor* rollerActor = scene.actor(13);
+    ASSERT_EQ(rollerActor, roller);
+    map->getButtonModel();
+    map->getButtonModel();
+    ASSERT_EQ(rollerActor->orientations.size(), 2u);
+    // Rz(angle) * Rx(1.57): first with the angle 0, then with 0.00008.
+    const float c = 0.000796327f, s = 0.999999683f;  // cos 1.57, sin 1.57
+    const float expected[2][3][3] = {
+        {{1, 0, 0}, {0, c, -s}, {0, s, c}},
+        {{0.999999997f, -0.00008f * c, 0.00008f * s}, {0.00008f, c, -s}, {0, s, c}},
+    };
+    for (int step = 0; step < 2; ++step)
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                EXPECT_NEAR(rollerActor->orientations[step].m[row][column], expected[step][row][column], 1e-7f)
+                    << "step " << step << " [" << row << "][" << column << "]";
+    // The roller's picture (entry 4) turns by the clock about z at 15 degrees
+    // a second, 9.708 below the origin; it is not tied to the actor.
+    const Sphere* picture = map2Models[4];
+    EXPECT_TRUE(picture->rotating);
+    EXPECT_EQ(picture->rotationAxis, glm::vec3(0, 0, 1));
+    EXPECT_EQ(picture->rotationSpeed, 15.0f);
+    EXPECT_TRUE(picture->translated);
+    EXPECT_EQ(picture->position, glm::vec3(0, -9.708f, 0));
 }
 
 TEST_F(Level2Test, RestartPutsTheMachineryBack) {
