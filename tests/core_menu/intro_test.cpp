@@ -180,6 +180,7 @@ TEST_F(IntroFixture, LoadingFrameLoadsEveryModelAndTextureInOrder) {
         }
     }
 
+    menuObjectModel = nullptr;
     at(12.01);
     introFrame();
     EXPECT_TRUE(assetsLoaded);

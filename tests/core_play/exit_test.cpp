@@ -3,6 +3,7 @@
 // menu's quit stop. Each ends with the window layer, physics and graphics
 // shut down in that order.
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,21 @@ namespace qvtest {
 namespace {
 
 // Runs a hook inside every buffer swap, where the window layer delivers the
-// key callbacks. A loop that does not end closes the window after 20 swaps,
-// so a broken exit test fails instead of hanging.
+// key callbacks. A loop that has not ended after 20 swaps gets Escape held and
+// the window closed, and after 40 an exception, so a broken exit test fails
+// instead of hanging.
 class ExitServices : public RecordingServices {
 public:
     std::function<void()> duringSwap;
     void swapBuffers() override {
         RecordingServices::swapBuffers();
         if (duringSwap) duringSwap();
-        if (count("swap") >= 20) windowIsOpen = false;
+        const int swaps = count("swap");
+        if (swaps >= 20) {
+            windowIsOpen = false;
+            heldKeys.insert(GLFW_KEY_ESC);
+        }
+        if (swaps >= 40) throw std::runtime_error("the frame loop does not end");
     }
 };
 

@@ -5,7 +5,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
 
 #include "engine_stubs.h"
 
@@ -107,3 +111,28 @@ public:
     };
     std::vector<PairFlagCall> pairFlags;  // every setActorPairFlags, in order
 };
+
+// One actor as a level's init asks for it: the position given to the factory
+// (world space), its box half-extents (for a capsule: radius, height, 0) and
+// its name constant.
+struct ExpectedActor {
+    glm::vec3 position;
+    glm::vec3 size;
+    const char* name;
+};
+
+// Checks the scene's actors from index `first` on against the rows, in order.
+inline void expectActors(const FakeScene& scene, std::size_t first, const std::vector<ExpectedActor>& rows) {
+    ASSERT_GE(scene.recorded.size(), first + rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RecordedActor& actor = scene.recorded[first + i];
+        const std::string where = "actor " + std::to_string(first + i);
+        const NxVec3 t = actor.globalPose.t;
+        EXPECT_EQ(glm::vec3(t.x, t.y, t.z), rows[i].position) << where;
+        const glm::vec3 size = actor.shapeType == NxShapeCapsule
+                                   ? glm::vec3(actor.capsuleRadius, actor.capsuleHeight, 0.0f)
+                                   : glm::vec3(actor.boxHalfExtents.x, actor.boxHalfExtents.y, actor.boxHalfExtents.z);
+        EXPECT_EQ(size, rows[i].size) << where;
+        EXPECT_EQ(scene.actors[first + i]->name, rows[i].name) << where;  // the very constant
+    }
+}

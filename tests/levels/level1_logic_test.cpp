@@ -209,32 +209,20 @@ TEST_F(Map1Test, InitBuildsTheActorsInOrder) {
         EXPECT_STREQ(scene.actor(i)->name, "");
     }
 
-    struct {
-        glm::vec3 position, size;
-        const char* name;
-    } triggers[] = {{{-14, -1.65f, -60}, {1.5f, 0.2f, 1.5f}, triggerActorName},
-                    {{0, -30.5f, 0}, {500, 1, 500}, triggerActor1Name},
-                    {{70, -15, -76}, {5, 1, 5}, triggerActor2Name}};
+    // The button, the fall plane, the goal and the bridge.
+    expectActors(scene, 6,
+                 {
+                     {{-14, -1.65f, -60}, {1.5f, 0.2f, 1.5f}, triggerActorName},
+                     {{0, -30.5f, 0}, {500, 1, 500}, triggerActor1Name},
+                     {{70, -15, -76}, {5, 1, 5}, triggerActor2Name},
+                     {{-11.35f, -0.305f, -60.401f}, {2.25f, 0.25f, 16}, hiddenActorName},
+                 });
     for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        const RecordedActor& trigger = scene.recorded[6 + i];
-        EXPECT_FALSE(trigger.hasBody);
-        EXPECT_EQ(trigger.globalPose.t.z, triggers[i].position.z);
-        EXPECT_EQ(trigger.globalPose.t.y, triggers[i].position.y);
-        EXPECT_EQ(trigger.boxHalfExtents.x, triggers[i].size.x);
-        EXPECT_EQ(trigger.boxHalfExtents.y, triggers[i].size.y);
-        EXPECT_EQ(map->triggerActors[i], scene.actor(6 + i));
-        EXPECT_EQ(scene.actor(6 + i)->name, triggers[i].name);  // the very constant
+        EXPECT_FALSE(scene.recorded[6 + i].hasBody) << i;
+        EXPECT_EQ(map->triggerActors[i], scene.actor(6 + i)) << i;
     }
-
-    const RecordedActor& bridge = scene.recorded[9];
-    EXPECT_FALSE(bridge.hasBody);
-    EXPECT_EQ(bridge.globalPose.t.z, kBridgeStart.z);
-    EXPECT_EQ(bridge.boxHalfExtents.x, 2.25f);
-    EXPECT_EQ(bridge.boxHalfExtents.y, 0.25f);
-    EXPECT_EQ(bridge.boxHalfExtents.z, 16.0f);
+    EXPECT_FALSE(scene.recorded[9].hasBody);
     EXPECT_EQ(map1Bridge, scene.actor(9));
-    EXPECT_EQ(scene.actor(9)->name, hiddenActorName);
     EXPECT_EQ(scene.triggerReport, &map1TriggerCallback);
 
     const std::vector<Sphere*> models = map->getModels();

@@ -48,20 +48,33 @@ protected:
 
 TEST_F(Level2Test, InitBuildsTriggersAndMovingPartsInOrder) {
     ASSERT_EQ(scene.recorded.size(), 15u);
-    const char* const names[8] = {triggerActorName,  triggerActor2Name, triggerActor3Name, triggerActor4Name,
-                                  triggerActor5Name, triggerActor6Name, triggerActor7Name, triggerActor8Name};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(scene.actor(i)->name, names[i]) << i;
-    EXPECT_FLOAT_EQ(scene.recorded[5].boxHalfExtents.z, 14.0f);
-    EXPECT_FLOAT_EQ(scene.recorded[6].boxHalfExtents.y, 10.0f);
-    EXPECT_FLOAT_EQ(scene.recorded[7].boxHalfExtents.x, 500.0f);
+    const glm::vec3 button(1.5f, 0.2f, 1.5f);
+    expectActors(scene, 0,
+                 {
+                     {{48, -1.8f, -49}, button, triggerActorName},
+                     {{48, -1.8f, -43}, button, triggerActor2Name},
+                     {{72.643f, -1.8f, -6.748f}, button, triggerActor3Name},
+                     {{-56.624f, -1.8f, -20.566f}, button, triggerActor4Name},
+                     {{37.9f, -1.8f, -94}, button, triggerActor5Name},
+                     {{38, -2.5f, -122}, {4.45f, 0.5f, 14}, triggerActor6Name},
+                     {{0, 8, -288.854f}, {10, 10, 10}, triggerActor7Name},
+                     {{0, -150, 0}, {500, 1, 500}, triggerActor8Name},
+                     {{1.521f, -3.152f, -57.08f}, {14.0045f, 3.041f, 5.426f}, hiddenActorName},   // platform B
+                     {{29.519f, -9.173f, -57.08f}, {14.0045f, 3.041f, 5.426f}, hiddenActorName},  // platform A
+                     {{-18.096f, -9.152f, -65.625f}, {5.431f, 3.041f, 14.0045f}, hiddenActorName},  // platform C
+                     {{0, -7.64f, -7.38f}, {3.309f, 1.6105f, 4.7585f}, hiddenActorName},          // lift
+                     {{10.24f, 0, -93.831f}, {13.028f, 4, 0.3495f}, hiddenActorName},             // wall
+                     {{0, -9.7f, -172.017f}, {9, 54.756f, 0}, hiddenActorName},                   // roller
+                     {{38.405f, -0.413f, -122.085f}, {4.45f, 0.25f, 14}, hiddenActorName},        // bridge
+                 });
     EXPECT_EQ(map->triggerSize, glm::vec3(500.0f, 1.0f, 500.0f));
-    for (int i = 8; i < 15; ++i) EXPECT_EQ(scene.actor(i)->name, hiddenActorName) << i;
+    EXPECT_STREQ(map->getLevelGeometryFile(), "Common\\middleMap\\schinyPhisx.fbx");
+    EXPECT_EQ(map->getLightPosition(), glm::vec3(-159, 164, -100));
+    EXPECT_EQ(map->getLightTarget(), glm::vec3(28, 0, -134.6f));
     // The roller is a kinematic capsule.
     EXPECT_EQ(scene.recorded[13].shapeType, NxShapeCapsule);
     EXPECT_TRUE(scene.recorded[13].hasBody);
     EXPECT_EQ(scene.recorded[13].bodyFlags, NxBodyKinematic);
-    EXPECT_FLOAT_EQ(scene.recorded[13].capsuleRadius, 9.0f);
-    EXPECT_FLOAT_EQ(scene.recorded[13].capsuleHeight, 54.756f);
     EXPECT_EQ(platformB, scene.actor(8));
     EXPECT_EQ(sinkingBridge, scene.actor(14));
     EXPECT_EQ(scene.triggerReport, &map2TriggerCallback);

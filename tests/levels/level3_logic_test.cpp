@@ -102,21 +102,20 @@ TEST_F(Level3Test, NewLevelObjectStartsWithNoButtonPressed) {
 TEST_F(Level3Test, InitBuildsTriggersThenBridges) {
     // Four triggers, then two hidden bridges; the trigger boxes sit 2 higher.
     ASSERT_EQ(scene.recorded.size(), 6u);
-    const char* const names[4] = {triggerActorName, triggerActor2Name, triggerActor3Name, triggerActor8Name};
+    const glm::vec3 button(1.5f, 1, 1.5f), bridge(26, 0.565f, 11.15f);
+    expectActors(scene, 0,
+                 {
+                     {{-200, -136, -27.5f}, button, triggerActorName},
+                     {{-352.5f, 3.8f, 12.3f}, button, triggerActor2Name},
+                     {{-205.7f, -1.8f, 190.6f}, button, triggerActor3Name},
+                     {{0, -150, 0}, {500, 1, 500}, triggerActor8Name},
+                     {{-203, 0, 114.2f}, bridge, hiddenActorName},
+                     {{-203, 0, 148.08f}, bridge, hiddenActorName},
+                 });
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(scene.actor(i)->name, names[i]);
         EXPECT_FLOAT_EQ(scene.recorded[i].shapeLocalPose.t.y, 2.0f);
         EXPECT_NE(scene.recorded[i].shapeFlags & NxTriggerStay, 0u);
     }
-    EXPECT_FLOAT_EQ(scene.recorded[0].boxHalfExtents.y, 1.0f);
-    EXPECT_FLOAT_EQ(scene.recorded[3].boxHalfExtents.x, 500.0f);
-    for (int i = 4; i < 6; ++i) {
-        EXPECT_EQ(scene.actor(i)->name, hiddenActorName);
-        EXPECT_FLOAT_EQ(scene.recorded[i].boxHalfExtents.x, 26.0f);
-        EXPECT_FLOAT_EQ(scene.recorded[i].boxHalfExtents.y, 0.565f);
-        EXPECT_FLOAT_EQ(scene.recorded[i].boxHalfExtents.z, 11.15f);
-    }
-    EXPECT_FLOAT_EQ(scene.recorded[5].globalPose.t.z, 148.08f);
     EXPECT_EQ(scene.triggerReport, &map3TriggerCallback);
 }
 
