@@ -86,7 +86,9 @@ public:
     void loadColorTexture(Sphere* record, const char* path, int size) override {
         ::loadColorTexture(record, path, size, size);
     }
-    void loadNormalMap(Sphere* record, const char* path, int size) override { ::loadNormalMap(record, path, size, size); }
+    void loadNormalMap(Sphere* record, const char* path, int size) override {
+        ::loadNormalMap(record, path, size, size);
+    }
 
     void initPhysics() override { ::initPhysics(); }
     void shutdownPhysics() override { ::shutdownPhysics(); }

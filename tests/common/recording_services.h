@@ -20,7 +20,7 @@ public:
     std::vector<std::string> calls;  // in call order
     std::set<int> heldKeys;          // what keyDown answers true for
     std::vector<glm::vec3> lightViewEyes, lightViewTargets;  // setLightView's arguments, in call order
-    bool windowIsOpen = true;                                  // what windowOpen answers; terminateWindow clears it
+    bool windowIsOpen = true;                                // what windowOpen answers; terminateWindow clears it
 
     void record(const std::string& text) { calls.push_back(text); }
     static std::string num(long long value) { return std::to_string(value); }

@@ -254,7 +254,8 @@ TEST_P(MenuHallPasses, DrawEveryRowOfTheTableInOrderWithItsPlacement) {
             if (pass == PassShadow && !expected.shadow) continue;
             ASSERT_LT(next, drawn.size()) << "pass " << pass << " row " << row;
             const menutest::DrawCall& draw = drawn[next++];
-            EXPECT_EQ(draw.model, expected.model ? expected.model : menuObjectModel) << "pass " << pass << " row " << row;
+            EXPECT_EQ(draw.model, expected.model ? expected.model : menuObjectModel)
+                << "pass " << pass << " row " << row;
             const M want = expected.placement(s, moment.clock);
             for (int column = 0; column < 4; ++column)
                 for (int element = 0; element < 4; ++element) {

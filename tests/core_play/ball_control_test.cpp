@@ -204,8 +204,8 @@ TEST_F(BallControlTest, GlowingBallShinesAndDrawsItsSixShadowFaces) {
         EXPECT_EQ(glowServices.faceViews[face], glm::lookAt(p, p + faces[face].direction, faces[face].up))
             << "face " << face;
         EXPECT_EQ(glowServices.calls.at(matrices[face]), "updateGlowShadowMatrix " + std::to_string(face));
-        EXPECT_EQ(glowServices.calls.at(matrices[face] + 1), "bindTexture " + std::to_string(faces[face].unit) + " " +
-                                                                 std::to_string(glowShadowTexture[face]));
+        EXPECT_EQ(glowServices.calls.at(matrices[face] + 1),
+                  "bindTexture " + std::to_string(faces[face].unit) + " " + std::to_string(glowShadowTexture[face]));
         EXPECT_EQ(glowServices.calls.at(matrices[face] - 1), "drawAllActorsFromGlowLight");
     }
     EXPECT_EQ(glowServices.count("viewport 0 0 512 512"), 1);

@@ -40,8 +40,8 @@ struct ExitCase {
     int state;
     bool escapeHeld;
     bool windowOpen;
-    bool enterAtQuitStop;  // Enter released during the frame's swap, the menu resting at its quit stop
-    int swaps;             // frames that drew before the loop ended
+    bool enterAtQuitStop;           // Enter released during the frame's swap, the menu resting at its quit stop
+    int swaps;                      // frames that drew before the loop ended
     std::vector<std::string> tail;  // the last calls of the run, in order
 };
 

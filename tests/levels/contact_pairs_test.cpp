@@ -2,10 +2,10 @@
 // to init (the sticky ball) with each moving part of level 2 and each bridge
 // of level 3, in the level's order, flags 14 (start, end and ongoing touch);
 // nothing else, and none on a trigger.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fake_physics.h"
 #include "levels/default_map.h"
@@ -24,13 +24,13 @@ const PairCase pairCases[] = {
     {"level 2",
      [] { return static_cast<DefaultMap*>(new Map2()); },
      {
-         {29.519f, -9.173f, -57.08f},     // platform A
-         {1.521f, -3.152f, -57.08f},      // platform B
-         {-18.096f, -9.152f, -65.625f},   // platform C
-         {0.0f, -9.7f, -172.017f},        // roller
-         {38.405f, -0.413f, -122.085f},   // sinking bridge
-         {0.0f, -7.64f, -7.38f},          // lift
-         {10.24f, 0.0f, -93.831f},        // wall
+         {29.519f, -9.173f, -57.08f},    // platform A
+         {1.521f, -3.152f, -57.08f},     // platform B
+         {-18.096f, -9.152f, -65.625f},  // platform C
+         {0.0f, -9.7f, -172.017f},       // roller
+         {38.405f, -0.413f, -122.085f},  // sinking bridge
+         {0.0f, -7.64f, -7.38f},         // lift
+         {10.24f, 0.0f, -93.831f},       // wall
      }},
     {"level 3",
      [] { return static_cast<DefaultMap*>(new Map3()); },

@@ -4,12 +4,12 @@
 // raised flags, and shapes that point at them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <gtest/gtest.h>
 
 #include "engine_stubs.h"
 

@@ -2,13 +2,13 @@
 // lift, the wall, the bridge and the roller, and the models that follow them,
 // against worked numbers (limits, step counts, positions), and what init
 // builds.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fake_physics.h"
 #include "levels/default_map.h"
@@ -59,13 +59,13 @@ TEST_F(Level2Test, InitBuildsTriggersAndMovingPartsInOrder) {
                      {{38, -2.5f, -122}, {4.45f, 0.5f, 14}, triggerActor6Name},
                      {{0, 8, -288.854f}, {10, 10, 10}, triggerActor7Name},
                      {{0, -150, 0}, {500, 1, 500}, triggerActor8Name},
-                     {{1.521f, -3.152f, -57.08f}, {14.0045f, 3.041f, 5.426f}, hiddenActorName},   // platform B
-                     {{29.519f, -9.173f, -57.08f}, {14.0045f, 3.041f, 5.426f}, hiddenActorName},  // platform A
+                     {{1.521f, -3.152f, -57.08f}, {14.0045f, 3.041f, 5.426f}, hiddenActorName},     // platform B
+                     {{29.519f, -9.173f, -57.08f}, {14.0045f, 3.041f, 5.426f}, hiddenActorName},    // platform A
                      {{-18.096f, -9.152f, -65.625f}, {5.431f, 3.041f, 14.0045f}, hiddenActorName},  // platform C
-                     {{0, -7.64f, -7.38f}, {3.309f, 1.6105f, 4.7585f}, hiddenActorName},          // lift
-                     {{10.24f, 0, -93.831f}, {13.028f, 4, 0.3495f}, hiddenActorName},             // wall
-                     {{0, -9.7f, -172.017f}, {9, 54.756f, 0}, hiddenActorName},                   // roller
-                     {{38.405f, -0.413f, -122.085f}, {4.45f, 0.25f, 14}, hiddenActorName},        // bridge
+                     {{0, -7.64f, -7.38f}, {3.309f, 1.6105f, 4.7585f}, hiddenActorName},            // lift
+                     {{10.24f, 0, -93.831f}, {13.028f, 4, 0.3495f}, hiddenActorName},               // wall
+                     {{0, -9.7f, -172.017f}, {9, 54.756f, 0}, hiddenActorName},                     // roller
+                     {{38.405f, -0.413f, -122.085f}, {4.45f, 0.25f, 14}, hiddenActorName},          // bridge
                  });
     EXPECT_EQ(map->triggerSize, glm::vec3(500.0f, 1.0f, 500.0f));
     EXPECT_STREQ(map->getLevelGeometryFile(), "Common\\middleMap\\schinyPhisx.fbx");
@@ -204,7 +204,8 @@ TEST_F(Level2Test, EachMovedModelFollowsItsActorOneStepBehind) {
         std::vector<std::pair<std::size_t, glm::vec3>> entries;
     };
     const Stage stages[] = {
-        {"after init", [] {},
+        {"after init",
+         [] {},
          {{0, {0, 0, 0}},
           {5, {29.519f, -9.173f, -57.08f}},
           {6, {1.521f, -3.152f, -57.08f}},
@@ -212,14 +213,25 @@ TEST_F(Level2Test, EachMovedModelFollowsItsActorOneStepBehind) {
           {9, {0, -7.64f, -7.38f}},
           {10, {10.24f, 0, -93.831f}}}},
         // Two pair steps: A and B from before the second step, C where it is.
-        {"platform pair", [this] { stay(triggerActor3Name); stay(triggerActorName, 2); },
+        {"platform pair",
+         [this] {
+             stay(triggerActor3Name);
+             stay(triggerActorName, 2);
+         },
          {{5, {29.519f, -9.163f, -57.08f}}, {6, {1.521f, -3.142f, -57.08f}}, {7, {-18.096f, -9.152f, -65.625f}}}},
         // Two see-saw steps: B and C from before the second step, A where it is.
-        {"see-saw", [this] { stay(triggerActor2Name, 2); },
+        {"see-saw",
+         [this] { stay(triggerActor2Name, 2); },
          {{5, {29.519f, -9.153f, -57.08f}}, {6, {1.521f, -3.142f, -57.08f}}, {7, {-18.096f, -9.142f, -65.625f}}}},
         {"lift", [this] { stay(triggerActor4Name, 2); }, {{9, {0, -7.63f, -7.38f}}}},
-        {"wall", [] { moveAt(0.0); moveAt(0.0); }, {{10, {10.24f, 0, -93.8318f}}}},
-        {"bridge", [this] {
+        {"wall",
+         [] {
+             moveAt(0.0);
+             moveAt(0.0);
+         },
+         {{10, {10.24f, 0, -93.8318f}}}},
+        {"bridge",
+         [this] {
              glfw2::setTimeSourceForTesting([] { return 3.0; });
              stay(triggerActor6Name);
              glfw2::setTimeSourceForTesting(nullptr);

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BasisCase{"det_half_is_not_degenerate", {0.5f, 0}, {0, 1}, xAxis, zAxis, -yAxis},
                       BasisCase{"det_just_below_half_is_degenerate", {0.49999997f, 0}, {0, 1}, xAxis, yAxis, zAxis},
                       BasisCase{"det_0_4_is_degenerate", {0.4f, 0}, {0, 1}, xAxis, yAxis, zAxis},
-                      BasisCase{"det_just_above_minus_1_5_is_degenerate", {-1.4999999f, 0}, {0, 1}, xAxis, yAxis, zAxis},
+                      BasisCase{
+                          "det_just_above_minus_1_5_is_degenerate", {-1.4999999f, 0}, {0, 1}, xAxis, yAxis, zAxis},
                       BasisCase{"det_minus_1_5_is_not", {-1.5f, 0}, {0, 1}, -xAxis, -zAxis, -yAxis},
                       BasisCase{"det_minus_1_2_is_degenerate", {-1.2f, 0}, {0, 1}, xAxis, yAxis, zAxis},
                       BasisCase{"det_minus_1_6_is_not", {-1.6f, 0}, {0, 1}, -xAxis, -zAxis, -yAxis},
