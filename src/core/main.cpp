@@ -1,89 +1,11 @@
 // The game's entry: start-up in a fixed order, then the frame loop and the
-// shutdown after it (core/frame_loop.h).
-// Nothing is read from the command line or the environment; every name and
-// value is compiled in. The working directory is the run-time tree.
-#include "core/frame_loop.h"
-#include "core/globals.h"
-#include "core/states.h"
-#include "models/models.h"
-#include "platform/window/window.h"
-#include "render/renderer.h"
-#include "sound/sound.h"
-
-namespace {
-
-// The pictures, loaded as GL textures in this order.
-struct PictureFile {
-    unsigned* texture;
-    const char* path;
-};
-const PictureFile kPictures[] = {
-    {&introPicture, "Common\\intropic.tga"},    {&level1Picture, "Common\\lvl1.tga"},
-    {&level2Picture, "Common\\lvl2.tga"},       {&level3Picture, "Common\\lvl3.tga"},
-    {&endPicture, "Common\\ENDE.tga"},          {&logoPicture, "Common\\Prelvox.tga"},
-    {&presentsPicture, "Common\\presents.tga"}, {&pressEnterPicture, "Common\\pressenter.tga"},
-};
-
-constexpr int kGlowFaceCount = 6;
-
-const StateFrames kGameStateFrames = {introFrame, enterMenuFrame, menuFrame, loadLevelFrame, playFrame};
-
-void startUp() {
-    using namespace glfw2;
-    // The layer remembers this and hides the cursor when the window opens.
-    glfwDisable(GLFW_MOUSE_CURSOR);
-
-    // Before any window: the loader's camera and debug calls find no context
-    // and do nothing. Its texture ids stay 0; pictures are bound in their place.
-    loadModel(&screenQuadModel, "Common\\planebb.fbx");
-
-    initGraphics();  // ends the process when no window, context or GLEW
-
-    loadFramebufferEntryPoints();
-    createCubeShadowTarget();
-    createShadowTarget();
-    for (int face = 0; face < kGlowFaceCount; ++face) createGlowShadowTarget(face);
-    createRayTarget();
-
-    modelMatrix = glm::mat4(1.0f);
-    setStartUpGlState();
-
-    // The size callback runs at once with the window's size, so the first
-    // viewport, projection and view exist before the first frame.
-    glfwSetWindowSizeCallback(onWindowSize);
-    glfwSetMouseWheelCallback(onMouseWheel);
-    glfwSetMousePosCallback(onMouseMove);
-    glfwSetKeyCallback(onKey);
-
-    // The intro composes its transforms on these.
-    viewMatrix = glm::mat4(1.0f);
-    modelMatrix = glm::mat4(1.0f);
-
-    for (const PictureFile& picture : kPictures) *picture.texture = loadPictureTexture(picture.path);
-
-    // The glow light's shadow matrices, valid until the glowing ball first shines.
-    setLightView(glowLightPosition.x, glowLightPosition.y, glowLightPosition.z, glowLightPosition.x - 1.0f,
-                 glowLightPosition.y, glowLightPosition.z);
-    for (int face = 0; face < kGlowFaceCount; ++face) updateGlowShadowMatrix(static_cast<unsigned>(face));
-
-    initAudio();     // on failure prints its line; the game runs silent
-    startUpMusic();  // the five music sources; level musics at gain 0.3
-
-    // The intro clock starts after all start-up loading.
-    introStartTime = glfwGetTime();
-    playLooped(introMusic);
-
-    introVolume = 1.0;
-    frameCount = 0;
-    lastTickTime = 0;
-    lastLiftTime = 0;
-    gameState = StateIntro;
-}
-
-}  // namespace
+// shutdown after it. Nothing is read from the command line or the
+// environment; every name and value is compiled in. The working directory
+// is the run-time tree.
+#include "core/start_up.h"
 
 int main() {
     startUp();
-    runGame(kGameStateFrames);  // the frame loop, then the shutdown after it
+    runGame(gameStateFrames);  // the frame loop, then the shutdown after it
     return 0;
 }

@@ -21,6 +21,8 @@
 #include "core/globals.h"
 #include "core/intro.h"
 #include "core/play_services.h"
+#include "core/start_up.h"
+#include "forwarding_services.h"
 #include "core/states.h"
 #include "models/models.h"
 #include "physics/physics_world.h"
@@ -68,9 +70,9 @@ struct Rgb {
 // lit pass draws with the glow light's (the main light's) colour black,
 // everything else as the game has it: the difference of two frames is then
 // one light's own light.
-class SteeredServices : public PlayServices {
+class SteeredServices : public ForwardingPlayServices {
 public:
-    explicit SteeredServices(PlayServices& game) : game_(game) {}
+    explicit SteeredServices(PlayServices& game) : ForwardingPlayServices(game) {}
     std::set<int> heldKeys;
     bool glowLightOff = false, mainLightOff = false, isolateOverlay = false;
     Frame beforeSwap, litImage, overlayAlone;
@@ -80,95 +82,42 @@ public:
         beforeSwap.read();
         if (!overlayDrawn_) litImage = beforeSwap;
         overlayDrawn_ = false;
-        game_.swapBuffers();
+        next_.swapBuffers();
     }
-    void setMousePosition(int x, int y) override { game_.setMousePosition(x, y); }
-    void setMouseWheel(int position) override { game_.setMouseWheel(position); }
-    bool windowOpen() override { return game_.windowOpen(); }
-    void terminateWindow() override { game_.terminateWindow(); }
-    void bindFramebuffer(unsigned framebuffer) override { game_.bindFramebuffer(framebuffer); }
-    void setViewport(int x, int y, int width, int height) override { game_.setViewport(x, y, width, height); }
-    void clear(bool color, bool depth) override { game_.clear(color, depth); }
-    void setColorMask(bool write) override { game_.setColorMask(write); }
-    void cullFaces(CullSide side) override { game_.cullFaces(side); }
-    void setShadowPolygonOffset(bool on) override { game_.setShadowPolygonOffset(on); }
-    void setAdditiveBlend(bool on) override { game_.setAdditiveBlend(on); }
-    void bindTexture(int unit, unsigned texture, bool linearFilters) override {
-        game_.bindTexture(unit, texture, linearFilters);
-    }
-    void setWireframe(bool lines) override { game_.setWireframe(lines); }
-    void reportGlError() override { game_.reportGlError(); }
-    void flush() override { game_.flush(); }
     void drawAllActors(int pass) override {
         const glm::vec4 glowColour = glowLightColor, mainColour = lightColor;
         if (pass == PassLit && glowLightOff) glowLightColor = glm::vec4(0, 0, 0, 1);
         if (pass == PassLit && mainLightOff) lightColor = glm::vec4(0, 0, 0, 1);
-        game_.drawAllActors(pass);
+        next_.drawAllActors(pass);
         glowLightColor = glowColour;
         lightColor = mainColour;
     }
-    void drawAllActorsFromGlowLight() override { game_.drawAllActorsFromGlowLight(); }
     void drawMesh(const Sphere& model, int pass) override {
         if (pass == PassRayOverlay) {
             litImage.read();
             overlayDrawn_ = true;
         }
-        game_.drawMesh(model, pass);
+        next_.drawMesh(model, pass);
         if (pass == PassRayOverlay && isolateOverlay) {
-            game_.clear(true, true);
-            game_.drawMesh(model, pass);
+            next_.clear(true, true);
+            next_.drawMesh(model, pass);
             overlayAlone.read();
         }
     }
-    void setLightView(glm::vec3 eye, glm::vec3 target) override { game_.setLightView(eye, target); }
-    void updateShadowMatrix() override { game_.updateShadowMatrix(); }
-    void updateGlowShadowMatrix(unsigned face) override { game_.updateGlowShadowMatrix(face); }
-    void shutdownGraphics() override { game_.shutdownGraphics(); }
-    void loadModel(Sphere* record, const char* path) override { game_.loadModel(record, path); }
-    void loadColorTexture(Sphere* record, const char* path, int size) override {
-        game_.loadColorTexture(record, path, size);
-    }
-    void loadNormalMap(Sphere* record, const char* path, int size) override { game_.loadNormalMap(record, path, size); }
-    void initPhysics() override { game_.initPhysics(); }
-    void shutdownPhysics() override { game_.shutdownPhysics(); }
-    void waitForResults() override { game_.waitForResults(); }
-    void stepPhysics() override { game_.stepPhysics(); }
-    void restartFrameClock() override { game_.restartFrameClock(); }
-    void pushActor(glm::vec3 direction, NxActor* actor, float scale) override {
-        game_.pushActor(direction, actor, scale);
-    }
-    void createLevelMap() override { game_.createLevelMap(); }
-    void resetLevelGeometry() override { game_.resetLevelGeometry(); }
-    int levelStatus() override { return game_.levelStatus(); }
-    void pauseMenuSounds() override { game_.pauseMenuSounds(); }
-    void startLevelMusic(int level) override { game_.startLevelMusic(level); }
-    void pauseLevelMusic() override { game_.pauseLevelMusic(); }
-    void resumeMenuSounds() override { game_.resumeMenuSounds(); }
-    void updateCamera(int width, int height) override { game_.updateCamera(width, height); }
 
 private:
-    PlayServices& game_;
     bool overlayDrawn_ = false;
 };
 
 SteeredServices* services = nullptr;
 
-// Start-up as the game's entry does it, then the intro's model loading and
-// Level 1's load frame. The window layer's size callback places the first
+// The game's own start-up, then the intro's model loading and Level 1's
+// load frame. The window layer's size callback places the first
 // viewport and camera.
 class GlowLevelEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        loadModel(&screenQuadModel, "Common\\planebb.fbx");
-        initGraphics();
-        loadFramebufferEntryPoints();
-        createCubeShadowTarget();
-        createShadowTarget();
-        for (int face = 0; face < 6; ++face) createGlowShadowTarget(face);
-        createRayTarget();
-        modelMatrix = glm::mat4(1.0f);
-        setStartUpGlState();
-        glfw2::glfwSetWindowSizeCallback(onWindowSize);
+        startUp();
         loadIntroAssets();
         pinLoadedLibraries();
 
