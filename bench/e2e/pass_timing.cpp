@@ -1,16 +1,19 @@
 // The pass-timing build of the game (quorvane_profile): the real game, with
-// every clear, every draw and the swap of the play services timed. The GL
-// queue is drained (glFinish) before and after each of them, so the time in
-// between is that call's own work on the rasteriser, and the rest of the
-// frame is left as "other". Once a second the console gets one line
-//   pass-times: frame=<ms> <call>.<target>=<ms> ... other=<ms>
-// with milliseconds per frame over that second. <call> is clear, swap or
-// draw-<pass>; <target> is where the call drew: window, shadow-map,
-// glow-face, light-shaft or fbo<N>.
+// the GL queue drained (glFinish) at the end of every pass and around the
+// buffer swap, so that each pass's own work on the rasteriser is measured.
+// A pass runs from binding its target (or from the first draw of another
+// kind on the same target) to the next such point; its clear is part of it.
+// Once a second the console gets one line
+//   pass-times: frame=<ms> <target>:<pass>=<ms> ... swap=<ms> other=<ms>
+// in milliseconds per frame over that second. <target> is window,
+// shadow-map, glow-face (the six together), light-shaft or fbo<N>; <pass>
+// is what was drawn there first: shadow, glow-shadow, lit, ray, overlay,
+// picture, or clear when nothing was. "other" is the rest of the frame
+// (input, physics, the camera).
 //
-// Draining the queue stops the rasteriser from overlapping one call with the
-// next, so the frame rate of this build is below the real game's: compare
-// passes with each other, frame rates only with the plain build.
+// Draining the queue once per pass stops the rasteriser from overlapping
+// one pass with the next, so this build runs a little slower than the real
+// game: compare passes with each other, frame rates with the plain build.
 #include <GL/glew.h>
 
 #include <chrono>
@@ -46,25 +49,31 @@ public:
     explicit TimingServices(PlayServices& game) : ForwardingPlayServices(game) {}
 
     void swapBuffers() override {
-        timed("swap", [&] { next_.swapBuffers(); });
+        endPass();
+        const Clock::time_point start = Clock::now();
+        next_.swapBuffers();
+        glFinish();
+        add("swap", millisecondsSince(start));
         ++frames_;
         report();
     }
     void bindFramebuffer(unsigned framebuffer) override {
+        endPass();
         target_ = targetName(framebuffer);
+        beginPass();
         next_.bindFramebuffer(framebuffer);
     }
-    void clear(bool color, bool depth) override {
-        timed("clear." + target_, [&] { next_.clear(color, depth); });
-    }
     void drawAllActors(int pass) override {
-        timed(std::string("draw-") + passName(pass) + "." + target_, [&] { next_.drawAllActors(pass); });
+        drawing(passName(pass));
+        next_.drawAllActors(pass);
     }
     void drawAllActorsFromGlowLight() override {
-        timed("draw-glow-shadow." + target_, [&] { next_.drawAllActorsFromGlowLight(); });
+        drawing("glow-shadow");
+        next_.drawAllActorsFromGlowLight();
     }
     void drawMesh(const Sphere& model, int pass) override {
-        timed(std::string("draw-") + passName(pass) + "." + target_, [&] { next_.drawMesh(model, pass); });
+        drawing(passName(pass));
+        next_.drawMesh(model, pass);
     }
 
 private:
@@ -77,15 +86,29 @@ private:
         return "fbo" + std::to_string(framebuffer);
     }
 
-    template <typename Call>
-    void timed(const std::string& name, Call call) {
+    void beginPass() {
+        passOpen_ = true;
+        pass_.clear();
+        passStart_ = Clock::now();
+    }
+    // A draw of another kind than the pass's first ends that pass here.
+    void drawing(const char* pass) {
+        if (!passOpen_) beginPass();
+        if (!pass_.empty() && pass_ != pass) {
+            endPass();
+            beginPass();
+        }
+        pass_ = pass;
+    }
+    void endPass() {
+        if (!passOpen_) return;
         glFinish();
-        const Clock::time_point start = Clock::now();
-        call();
-        glFinish();
-        const double spent = millisecondsSince(start);
-        times_[name] += spent;
-        timedTotal_ += spent;
+        add(target_ + ":" + (pass_.empty() ? "clear" : pass_), millisecondsSince(passStart_));
+        passOpen_ = false;
+    }
+    void add(const std::string& name, double milliseconds) {
+        times_[name] += milliseconds;
+        timedTotal_ += milliseconds;
     }
 
     void report() {
@@ -102,7 +125,10 @@ private:
     }
 
     std::string target_ = "window";
-    std::map<std::string, double> times_;  // milliseconds this second, by call and target
+    std::string pass_;  // the pass now timed ("" before its first draw)
+    bool passOpen_ = false;
+    Clock::time_point passStart_;
+    std::map<std::string, double> times_;  // milliseconds this second, by target and pass
     double timedTotal_ = 0.0;
     int frames_ = 0;
     Clock::time_point secondStart_ = Clock::now();

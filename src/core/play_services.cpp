@@ -29,15 +29,7 @@ public:
 
     void bindFramebuffer(unsigned framebuffer) override { ::bindFramebuffer(framebuffer); }
     void setViewport(int x, int y, int width, int height) override { glViewport(x, y, width, height); }
-    void clear(bool color, bool depth) override {
-        GLbitfield mask = 0;
-        if (color) mask |= GL_COLOR_BUFFER_BIT;
-        // The window's depth buffer is packed with an 8-bit stencil the game
-        // never uses: clearing both lets the rasteriser fill the buffer
-        // instead of rewriting every depth value around the stencil bits.
-        if (depth) mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-        if (mask != 0) glClear(mask);
-    }
+    void clear(bool color, bool depth) override { clearBoundTarget(color, depth); }
     void setColorMask(bool write) override {
         const GLboolean value = write ? GL_TRUE : GL_FALSE;
         glColorMask(value, value, value, value);

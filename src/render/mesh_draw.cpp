@@ -151,6 +151,7 @@ struct GpuModel {
     GLintptr offsets[AttrCount] = {};
     int indexCount = 0;     // indices that may be drawn
     bool drawable = false;  // the vertex array covers every index
+    glm::vec3 boxMin{0.0f}, boxMax{0.0f};  // of the drawn vertices, model space
     SourceSnapshot source;
 };
 
@@ -345,6 +346,45 @@ void feedAndDraw(const ProgramLocations& at, int pass, GLuint vertexBuffer, cons
 
 bool knownPass(int pass) { return pass >= PassShadow && pass <= PassPicture; }
 
+// Bounding box of the first `count` vertices (4 floats each, model space).
+void boxOfVertices(const float* vertices, size_t count, glm::vec3& boxMin, glm::vec3& boxMax) {
+    boxMin = glm::vec3(0.0f);
+    boxMax = glm::vec3(0.0f);
+    for (size_t i = 0; i < count; ++i) {
+        const glm::vec3 point(vertices[i * 4], vertices[i * 4 + 1], vertices[i * 4 + 2]);
+        boxMin = i == 0 ? point : glm::min(boxMin, point);
+        boxMax = i == 0 ? point : glm::max(boxMax, point);
+    }
+}
+
+// Whether a draw of the box can show, noting where it lands (draw_bounds.cpp).
+// The screen-quad passes always draw.
+bool placeOnTarget(int pass, const glm::vec3& boxMin, const glm::vec3& boxMax) {
+    if (!drawBoundsEnabled()) return true;
+    glm::mat4 toClip;
+    if (pass == PassShadow)
+        toClip = lightProjectionMatrix * lightViewMatrix * modelMatrix;
+    else if (pass == PassLit || pass == PassRay)
+        toClip = projectionMatrix * viewMatrix * modelMatrix;
+    else
+        return true;
+    const DrawPlacement placement = placeDraw(toClip, boxMin, boxMax);
+    if (!placement.visible) return false;
+    const bool bright = std::max(drawColor.r, std::max(drawColor.g, drawColor.b)) > 0.0f;
+    noteDrawPlaced(pass, placement, bright);
+    return true;
+}
+
+// The overlay only where the light-shaft image can add light.
+void drawOverlayWithin(const ProgramLocations& at, const GpuModel& gpu) {
+    const OverlayRegion region =
+        lightShaftOverlayRegion(rayCenter(), lightShaftDensity, lightShaftSampleCount, lightShaftImageSize);
+    if (region.nothing) return;
+    beginOverlayScissor(region);
+    feedAndDraw(at, PassRayOverlay, gpu.vertexBuffer, gpu.present, gpu.offsets, gpu.indexBuffer, gpu.indexCount);
+    endOverlayScissor(region);
+}
+
 // Common head of both forms, for a known pass. model: the drawn record
 // (record form) or null (array form).
 void beginPass(int pass, unsigned colorTexture, unsigned normalTexture, const Sphere* model,
@@ -409,6 +449,7 @@ void uploadModel(const Sphere& model, GpuModel& gpu) {
     }
     gpu.drawable = gpu.present[AttrVertex];
     gpu.indexCount = gpu.drawable ? count : 0;
+    if (gpu.drawable) boxOfVertices(model.vertexArray.data(), needed, gpu.boxMin, gpu.boxMax);
 
     if (gpu.vertexBuffer == 0) glGenBuffers(1, &gpu.vertexBuffer);
     if (gpu.indexBuffer == 0) glGenBuffers(1, &gpu.indexBuffer);
@@ -436,8 +477,12 @@ void drawMesh(const Sphere& model, int pass) {
     if (gpu.vertexBuffer == 0 || !(gpu.source == snapshotOf(model))) uploadModel(model, gpu);
     const ProgramLocations* at = nullptr;
     beginPass(pass, model.colorTexture, model.normalTexture, &model, at);
-    if (gpu.drawable && gpu.indexCount > 0)
-        feedAndDraw(*at, pass, gpu.vertexBuffer, gpu.present, gpu.offsets, gpu.indexBuffer, gpu.indexCount);
+    if (gpu.drawable && gpu.indexCount > 0 && placeOnTarget(pass, gpu.boxMin, gpu.boxMax)) {
+        if (pass == PassRayOverlay)
+            drawOverlayWithin(*at, gpu);
+        else
+            feedAndDraw(*at, pass, gpu.vertexBuffer, gpu.present, gpu.offsets, gpu.indexBuffer, gpu.indexCount);
+    }
     glUseProgram(0);
 }
 
@@ -454,6 +499,12 @@ void drawMesh(unsigned colorTexture, unsigned normalTexture, const float* vertic
         std::uint32_t highest = 0;
         for (int i = 0; i < indexCount; ++i) highest = std::max(highest, indices[i]);
         size_t needed = size_t(highest) + 1;
+        glm::vec3 boxMin, boxMax;
+        boxOfVertices(vertices, needed, boxMin, boxMax);
+        if (!placeOnTarget(pass, boxMin, boxMax)) {
+            glUseProgram(0);
+            return;
+        }
         const float* sources[AttrCount] = {vertices, normals, texCoords, tangents, binormals, basisNormals};
         bool present[AttrCount] = {};
         GLintptr offsets[AttrCount] = {};
@@ -491,6 +542,7 @@ void forgetRendererGpuState() {
     renderer.streamIndexBuffer = 0;
     renderer.locations.clear();
     renderer.models.clear();
+    forgetDrawBounds();
 }
 
 void releaseModelCopies() {

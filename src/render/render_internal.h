@@ -69,3 +69,44 @@ void drawStickyBall(NxShape* shape, int pass);
 void drawGlowBall(NxShape* shape, int pass);
 // Rigid transform [R t; 0 1], column-major; rotation is 3x3 stored row by row.
 glm::mat4 poseToMatrix(const float rotationRowMajor[9], const glm::vec3& translation);
+
+// ---- Draw bounds (draw_bounds.cpp).
+// Where a draw's bounding box lands in clip space.
+struct DrawPlacement {
+    bool visible = true;  // false: wholly outside the clip volume
+    bool whole = false;   // reaches behind the eye: no bound on the target
+    glm::vec2 min{-1.0f}, max{1.0f};  // else its rectangle, device coordinates
+};
+// The placement of the box (model space) under the model-view-projection matrix.
+DrawPlacement placeDraw(const glm::mat4& modelViewProjection, const glm::vec3& boxMin, const glm::vec3& boxMax);
+// Off: every draw is made, every clear is whole, the overlay covers the
+// screen (for tests that compare the pictures both ways). Starts on.
+void setDrawBoundsEnabled(bool enabled);
+bool drawBoundsEnabled();
+// Forgets what the targets hold: the next clear of each is whole.
+void forgetDrawBounds();
+// The framebuffer later draws and clears go to (bindFramebuffer calls it).
+void noteFramebufferBound(unsigned framebuffer);
+// Records a draw that was made: a shadow draw widens its target's written
+// rectangle; a light-shaft draw in a colour that is not black (bright)
+// widens the image's bright rectangle.
+void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright);
+
+// Where the light-shaft overlay can add light, in the image's texture
+// coordinates (0..1), for the core at center and the overlay's density and
+// sample count on an image imageSize texels wide.
+struct OverlayRegion {
+    bool nothing = false;  // the image is black: nothing to add anywhere
+    bool whole = true;     // no bound: the whole screen
+    glm::vec2 min{0.0f}, max{1.0f};
+};
+// The overlay's smear as ray_render.frag has it (density, sampleCount), and
+// the light-shaft image's side in texels; a test reads the shader to keep them equal.
+constexpr float lightShaftDensity = 0.9f;
+constexpr int lightShaftSampleCount = 12;
+constexpr int lightShaftImageSize = 1024;
+OverlayRegion lightShaftOverlayRegion(glm::vec2 center, float density, int sampleCount, int imageSize);
+// Scissors the following draws to the region (within the viewport); the end
+// call undoes it. Nothing happens for a whole region.
+void beginOverlayScissor(const OverlayRegion& region);
+void endOverlayScissor(const OverlayRegion& region);

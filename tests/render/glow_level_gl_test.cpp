@@ -29,6 +29,7 @@
 #include "pin_loaded_libraries.h"
 #include "platform/physics/nx.h"
 #include "platform/window/window.h"
+#include "render/render_internal.h"
 #include "render/renderer.h"
 
 namespace {
@@ -75,9 +76,16 @@ public:
     explicit SteeredServices(PlayServices& game) : ForwardingPlayServices(game) {}
     std::set<int> heldKeys;
     bool glowLightOff = false, mainLightOff = false, isolateOverlay = false;
+    bool physicsStill = false;  // no step is fetched or started: the scene stands still
     Frame beforeSwap, litImage, overlayAlone;
 
     bool keyDown(int key) override { return heldKeys.count(key) != 0; }
+    void waitForResults() override {
+        if (!physicsStill) next_.waitForResults();
+    }
+    void stepPhysics() override {
+        if (!physicsStill) next_.stepPhysics();
+    }
     void swapBuffers() override {
         beforeSwap.read();
         if (!overlayDrawn_) litImage = beforeSwap;
@@ -184,6 +192,7 @@ protected:
         services->glowLightOff = false;
         services->mainLightOff = false;
         services->isolateOverlay = false;
+        services->physicsStill = false;
     }
 
     // Plays frames with the keys held; the last frame's pixels stay in the
@@ -345,6 +354,56 @@ TEST_F(GlowLevelTest, LightShaftsStreakOutAroundTheCore) {
         if (dark && !darkBefore) ++darkSectors;
     }
     EXPECT_GE(darkSectors, 2) << "a halo without rays (brightest " << brightest << ")";
+}
+
+// The renderer skips draws that land off their target, clears a shadow map
+// only where the last frame drew into it and draws the light-shaft overlay
+// only where the image can add light. None of it may change a pixel: the
+// same still scene, drawn once that way and once with whole clears and
+// every draw, must give the same frame. Each view first plays a few frames
+// with the balls elsewhere, so that the shadow maps hold depth from another
+// place when the compared frame clears them.
+TEST_F(GlowLevelTest, BoundedDrawsAndClearsLeaveEveryPixelAsItWas) {
+    setActorDrawClock([] { return 12.5; });  // the scenery's turning parts stand still
+    const struct {
+        const char* view;
+        float yaw, pitch, distance;
+        glm::vec3 glowing;
+        bool shining;
+    } views[] = {
+        {"start view, shining", 315, 700, 12, kGlowing, true},
+        {"close by, shining", 300, 300, 3, kGlowing, true},
+        {"far and low, shining", 200, 100, 35, glm::vec3(-8, 1, 5), true},
+        {"looking down, shining", 40, 790, 20, glm::vec3(6, 1, -4), true},
+        {"start view, dark", 315, 700, 12, kGlowing, false},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        cameraYaw = v.yaw;
+        cameraPitch = v.pitch;
+        desiredDistance = currentDistance = v.distance;
+        const std::set<int> keys = v.shining ? std::set<int>{'2', GLFW_KEY_SPACE} : std::set<int>{'2'};
+        placeBall(glowBall, v.glowing + glm::vec3(5, 0, 5));
+        placeBall(gforceBall, glm::vec3(-10, 1.5f, -6));
+        playFrames(keys, 4);
+        placeBall(glowBall, v.glowing);
+        placeBall(gforceBall, v.glowing + floorAround(kHeavyDegrees, kHeavyDistance) + glm::vec3(0, 0.5f, 0));
+        placeBall(stickyBall, v.glowing + floorAround(kStickyDegrees, kStickyDistance) + glm::vec3(0, -0.5f, 0));
+        services->physicsStill = true;
+        playFrames(keys, 3);  // the camera settles on the still scene
+        const Frame bounded = services->beforeSwap;
+        setDrawBoundsEnabled(false);
+        playFrames(keys, 1);
+        setDrawBoundsEnabled(true);
+        const Frame full = services->beforeSwap;
+        services->physicsStill = false;
+        ASSERT_EQ(bounded.rgba.size(), full.rgba.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < full.rgba.size(); i += 4)
+            differing += !std::equal(&full.rgba[i], &full.rgba[i] + 3, &bounded.rgba[i]);
+        EXPECT_EQ(differing, 0u) << "pixels that differ from the whole clears and draws";
+    }
+    setActorDrawClock(nullptr);
 }
 
 }  // namespace

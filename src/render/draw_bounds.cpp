@@ -1,0 +1,248 @@
+// Where each draw lands on its target, worked out on the CPU from the
+// drawn vertices' bounding box, so that the software rasteriser is spared
+// work whose result nobody sees:
+//   - a draw whose box lies wholly outside the clip volume is skipped;
+//   - a depth-only target remembers the rectangle its shadow draws wrote
+//     since its last clear, and the next clear clears that rectangle only
+//     (everything outside it still holds the clear value);
+//   - the light-shaft image remembers where its bright (non-black) draws
+//     landed, and the overlay that smears it towards the core is drawn only
+//     where that smear can reach: elsewhere it would add exactly zero.
+// Every bound is conservative (a pixel of margin, whole target when a box
+// reaches behind the eye), so the pictures are those of full clears and
+// full draws.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "render/render_internal.h"
+#include "render/renderer.h"
+
+namespace {
+
+// A rectangle in normalised device coordinates (-1..1), or the whole target.
+struct DeviceRect {
+    bool empty = true;
+    bool whole = false;
+    glm::vec2 min{0.0f}, max{0.0f};
+
+    void add(const DeviceRect& other) {
+        if (other.empty || whole) return;
+        if (other.whole) {
+            *this = wholeTarget();
+        } else if (empty) {
+            *this = other;
+        } else {
+            min = glm::min(min, other.min);
+            max = glm::max(max, other.max);
+        }
+    }
+    static DeviceRect wholeTarget() {
+        DeviceRect rect;
+        rect.empty = false;
+        rect.whole = true;
+        return rect;
+    }
+};
+
+// Window-pixel rectangle of a device rectangle on a viewport, one pixel of
+// margin each side, clipped to the viewport.
+struct PixelRect {
+    GLint x = 0, y = 0;
+    GLsizei width = 0, height = 0;
+};
+
+PixelRect pixelsOf(const DeviceRect& rect, const GLint viewport[4]) {
+    const float left = (rect.min.x * 0.5f + 0.5f) * float(viewport[2]);
+    const float right = (rect.max.x * 0.5f + 0.5f) * float(viewport[2]);
+    const float bottom = (rect.min.y * 0.5f + 0.5f) * float(viewport[3]);
+    const float top = (rect.max.y * 0.5f + 0.5f) * float(viewport[3]);
+    const int x0 = std::max(0, int(std::floor(left)) - 1);
+    const int y0 = std::max(0, int(std::floor(bottom)) - 1);
+    const int x1 = std::min(int(viewport[2]), int(std::ceil(right)) + 1);
+    const int y1 = std::min(int(viewport[3]), int(std::ceil(top)) + 1);
+    PixelRect pixels;
+    pixels.x = viewport[0] + x0;
+    pixels.y = viewport[1] + y0;
+    pixels.width = std::max(0, x1 - x0);
+    pixels.height = std::max(0, y1 - y0);
+    return pixels;
+}
+
+struct BoundsState {
+    bool enabled = true;
+    unsigned boundFramebuffer = 0;
+    // Depth-only targets: what their shadow draws wrote since the last clear.
+    // A target not listed yet is taken as written all over.
+    std::unordered_map<unsigned, DeviceRect> writtenSinceClear;
+    // The light-shaft image: where its non-black draws landed since its clear.
+    DeviceRect brightInRayImage;
+};
+
+BoundsState& bounds() {
+    static BoundsState instance;
+    return instance;
+}
+
+// Slack on the clip tests: the GPU transforms the same vertices with the
+// same matrices, but in its own order of operations.
+constexpr float clipSlack = 1e-4f;
+
+}  // namespace
+
+DrawPlacement placeDraw(const glm::mat4& modelViewProjection, const glm::vec3& boxMin, const glm::vec3& boxMax) {
+    // Count the corners outside each of the six clip planes (x >= -w,
+    // x <= w, and so on); all eight outside one plane: the box, and all
+    // that lies in it, cannot be drawn.
+    int outside[6] = {};
+    bool behindEye = false, first = true;
+    glm::vec2 low(0.0f), high(0.0f);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 point((corner & 1) ? boxMax.x : boxMin.x, (corner & 2) ? boxMax.y : boxMin.y,
+                              (corner & 4) ? boxMax.z : boxMin.z);
+        const glm::vec4 clip = modelViewProjection * glm::vec4(point, 1.0f);
+        const float slack = clipSlack * (std::fabs(clip.w) + 1.0f);
+        outside[0] += clip.x + clip.w < -slack;
+        outside[1] += clip.w - clip.x < -slack;
+        outside[2] += clip.y + clip.w < -slack;
+        outside[3] += clip.w - clip.y < -slack;
+        outside[4] += clip.z + clip.w < -slack;
+        outside[5] += clip.w - clip.z < -slack;
+        if (clip.w <= clipSlack) {
+            behindEye = true;  // projects without bound
+            continue;
+        }
+        const glm::vec2 device(clip.x / clip.w, clip.y / clip.w);
+        low = first ? device : glm::min(low, device);
+        high = first ? device : glm::max(high, device);
+        first = false;
+    }
+    DrawPlacement placement;
+    placement.visible = std::none_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
+    placement.whole = behindEye;
+    placement.min = glm::max(low, glm::vec2(-1.0f));
+    placement.max = glm::min(high, glm::vec2(1.0f));
+    return placement;
+}
+
+void setDrawBoundsEnabled(bool enabled) {
+    bounds().enabled = enabled;
+    forgetDrawBounds();
+}
+
+bool drawBoundsEnabled() { return bounds().enabled; }
+
+void forgetDrawBounds() {
+    bounds().writtenSinceClear.clear();
+    bounds().brightInRayImage = DeviceRect::wholeTarget();
+}
+
+void noteFramebufferBound(unsigned framebuffer) { bounds().boundFramebuffer = framebuffer; }
+
+void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright) {
+    DeviceRect rect;
+    if (placement.whole) {
+        rect = DeviceRect::wholeTarget();
+    } else if (placement.min.x <= placement.max.x && placement.min.y <= placement.max.y) {
+        rect.empty = false;
+        rect.min = placement.min;
+        rect.max = placement.max;
+    }
+    BoundsState& state = bounds();
+    if (pass == PassShadow) {
+        auto found = state.writtenSinceClear.find(state.boundFramebuffer);
+        if (found != state.writtenSinceClear.end()) found->second.add(rect);
+    } else if (pass == PassRay && bright) {
+        state.brightInRayImage.add(rect);
+    }
+}
+
+void clearBoundTarget(bool color, bool depth) {
+    GLbitfield mask = 0;
+    if (color) mask |= GL_COLOR_BUFFER_BIT;
+    // The window's depth buffer is packed with an 8-bit stencil the game
+    // never uses: clearing both lets the rasteriser fill the buffer instead
+    // of rewriting every depth value around the stencil bits.
+    if (depth) mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    if (mask == 0) return;
+    BoundsState& state = bounds();
+    const unsigned target = state.boundFramebuffer;
+    if (target == rayFbo && color) state.brightInRayImage = DeviceRect{};
+    // Only the shadow targets are cleared in part: depth alone, on a
+    // framebuffer of our own.
+    const bool shadowTarget = target != 0 && depth && !color && state.enabled;
+    if (!shadowTarget) {
+        glClear(mask);
+        return;
+    }
+    auto found = state.writtenSinceClear.find(target);
+    const DeviceRect written = found != state.writtenSinceClear.end() ? found->second : DeviceRect::wholeTarget();
+    state.writtenSinceClear[target] = DeviceRect{};
+    if (written.empty) return;  // nothing drawn since the last clear
+    if (written.whole) {
+        glClear(mask);
+        return;
+    }
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const PixelRect pixels = pixelsOf(written, viewport);
+    if (pixels.width <= 0 || pixels.height <= 0) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(pixels.x, pixels.y, pixels.width, pixels.height);
+    glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// The overlay's sample i of a pixel at uv reads the image at
+// uv - i (uv - c) d / n for i = 0 .. n-1 (c the core, d the density, n
+// the sample count): all of them lie between uv and c, the last at
+// c + (uv - c) (1 - d (n-1)/n). A pixel whose samples all miss the bright
+// rectangle (grown by a texel for the linear filter) adds nothing. That
+// holds for every pixel farther than h / (1 - d (n-1)/n) from c along
+// either axis, h being the rectangle's farthest reach from c: the square
+// of that half-size around c bounds where the overlay can add light.
+OverlayRegion lightShaftOverlayRegion(glm::vec2 center, float density, int sampleCount, int imageSize) {
+    OverlayRegion region;
+    const DeviceRect& bright = bounds().brightInRayImage;
+    if (!bounds().enabled || bright.whole) return region;  // whole screen
+    if (bright.empty) {
+        region.nothing = true;  // the image is black: the overlay adds nothing
+        return region;
+    }
+    // Texture coordinates 0..1 of the bright rectangle, a texel wider.
+    const float texel = 1.0f / float(imageSize);
+    const glm::vec2 low = bright.min * 0.5f + 0.5f - glm::vec2(texel);
+    const glm::vec2 high = bright.max * 0.5f + 0.5f + glm::vec2(texel);
+    // Near the image's edge the sampler wraps round to the other side, and
+    // with the core off the image the samples leave it: draw it all then.
+    const bool inside = low.x > texel && low.y > texel && high.x < 1.0f - texel && high.y < 1.0f - texel &&
+                        center.x > 0.0f && center.x < 1.0f && center.y > 0.0f && center.y < 1.0f;
+    if (!inside) return region;
+    const float reach = std::max({center.x - low.x, high.x - center.x, center.y - low.y, high.y - center.y, 0.0f});
+    const float nearest = 1.0f - density * float(sampleCount - 1) / float(sampleCount);
+    if (nearest <= 0.0f) return region;
+    const float half = reach / nearest;
+    region.whole = false;
+    region.min = center - glm::vec2(half);
+    region.max = center + glm::vec2(half);
+    return region;
+}
+
+void beginOverlayScissor(const OverlayRegion& region) {
+    if (region.whole) return;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    DeviceRect rect;
+    rect.empty = false;
+    rect.min = region.min * 2.0f - 1.0f;
+    rect.max = region.max * 2.0f - 1.0f;
+    const PixelRect pixels = pixelsOf(rect, viewport);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(pixels.x, pixels.y, pixels.width, pixels.height);
+}
+
+void endOverlayScissor(const OverlayRegion& region) {
+    if (!region.whole) glDisable(GL_SCISSOR_TEST);
+}
