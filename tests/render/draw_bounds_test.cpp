@@ -1,0 +1,80 @@
+// Where a draw lands, worked out on the CPU: the clip test that lets the
+// renderer skip a draw, the rectangle a shadow clear is bounded by, and the
+// overlay constants the light-shaft bound is computed from.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+#include <regex>
+#include <sstream>
+
+#include "render/render_internal.h"
+
+namespace {
+
+// A camera at the origin looking down -z, 90 degrees, square, near 1, far 100.
+const glm::mat4 kCamera = glm::perspective(glm::radians(90.0f), 1.0f, 1.0f, 100.0f);
+
+struct PlacementCase {
+    const char* name;
+    glm::vec3 boxMin, boxMax;
+    bool visible, whole;
+    glm::vec2 min, max;  // expected rectangle when visible and bounded
+};
+
+class PlaceDraw : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlaceDraw, ClipTestAndRectangle) {
+    const PlacementCase& c = GetParam();
+    const DrawPlacement placement = placeDraw(kCamera, c.boxMin, c.boxMax);
+    EXPECT_EQ(placement.visible, c.visible);
+    if (!c.visible) return;
+    EXPECT_EQ(placement.whole, c.whole);
+    if (c.whole) return;
+    EXPECT_NEAR(placement.min.x, c.min.x, 1e-5f);
+    EXPECT_NEAR(placement.min.y, c.min.y, 1e-5f);
+    EXPECT_NEAR(placement.max.x, c.max.x, 1e-5f);
+    EXPECT_NEAR(placement.max.y, c.max.y, 1e-5f);
+}
+
+// At depth d a point (x, y) lands at (x / d, y / d); the view spans -d..d.
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, PlaceDraw,
+    ::testing::Values(
+        // A unit cube centred 10 ahead: its near face (depth 9.5) is the widest.
+        PlacementCase{"ahead", {-0.5f, -0.5f, -10.5f}, {0.5f, 0.5f, -9.5f}, true, false,
+                      {-0.5f / 9.5f, -0.5f / 9.5f}, {0.5f / 9.5f, 0.5f / 9.5f}},
+        // Off to the right: even at depth 11 the view ends at x = 11.
+        PlacementCase{"right of the view", {12, -1, -11}, {13, 1, -9}, false, false, {}, {}},
+        PlacementCase{"left of the view", {-13, -1, -11}, {-12, 1, -9}, false, false, {}, {}},
+        PlacementCase{"above the view", {-1, 12, -11}, {1, 13, -9}, false, false, {}, {}},
+        PlacementCase{"beyond the far plane", {-1, -1, -120}, {1, 1, -101}, false, false, {}, {}},
+        PlacementCase{"before the near plane", {-0.2f, -0.2f, -0.9f}, {0.2f, 0.2f, -0.1f}, false, false, {}, {}},
+        // Straddling the right edge: still drawn, its rectangle cut at 1.
+        PlacementCase{"across the right edge", {9, -1, -11}, {12, 1, -9}, true, false, {9.0f / 11.0f, -1.0f / 9.0f},
+                      {1.0f, 1.0f / 9.0f}},
+        // Reaching behind the eye: drawn, and no bound on the target.
+        PlacementCase{"around the eye", {-1, -1, -5}, {1, 1, 5}, true, true, {}, {}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+// The overlay's bound is worked out from the shader's own smear: the two
+// must agree, or the bound would cut off light the shader adds.
+TEST(LightShaftOverlay, BoundUsesTheShadersSmear) {
+    std::ifstream file("ray_render.frag");
+    ASSERT_TRUE(file) << "ray_render.frag is not in the run-time tree";
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string source = text.str();
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(source, found, std::regex(R"(const\s+int\s+sampleCount\s*=\s*(\d+)\s*;)")));
+    EXPECT_EQ(std::stoi(found[1]), lightShaftSampleCount);
+    ASSERT_TRUE(std::regex_search(source, found, std::regex(R"(const\s+float\s+density\s*=\s*([0-9.]+)\s*;)")));
+    EXPECT_FLOAT_EQ(std::stof(found[1]), lightShaftDensity);
+}
+
+}  // namespace
