@@ -1,0 +1,211 @@
+// Triangle meshes: our own arrays with Bullet's BVH and internal-edge info
+// over them, the contact smoothing that uses that info, and the cooked-mesh
+// format that the cooking library writes and the SDK reads back.
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/physics/engine_internal.h"
+
+namespace nx_engine {
+
+namespace {
+
+constexpr std::uint32_t kCookedMagic = 0x4D435651;  // "QVCM" in memory on little-endian hosts
+constexpr std::uint32_t kCookedVersion = 1;
+
+// FNV-1a over raw bytes, continued from `hash`.
+std::uint32_t fnv1a(const void* data, std::size_t size, std::uint32_t hash = 2166136261u) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// Validates a descriptor's arrays and copies them; false on any fault.
+bool copyMeshArrays(const NxTriangleMeshDesc& desc, std::vector<float>& vertices, std::vector<int>& indices) {
+    if (!desc.isValid()) return false;
+    vertices.resize(std::size_t(desc.numVertices) * 3);
+    indices.resize(std::size_t(desc.numTriangles) * 3);
+    const auto* points = static_cast<const unsigned char*>(desc.points);
+    for (unsigned i = 0; i < desc.numVertices; ++i) {
+        float xyz[3];
+        std::memcpy(xyz, points + std::size_t(i) * desc.pointStrideBytes, sizeof xyz);
+        for (int k = 0; k < 3; ++k) {
+            if (!finite(xyz[k])) return false;
+            vertices[std::size_t(i) * 3 + k] = xyz[k];
+        }
+    }
+    const auto* triangles = static_cast<const unsigned char*>(desc.triangles);
+    for (unsigned t = 0; t < desc.numTriangles; ++t) {
+        const unsigned char* row = triangles + std::size_t(t) * desc.triangleStrideBytes;
+        for (int k = 0; k < 3; ++k) {
+            std::uint32_t index;
+            std::memcpy(&index, row + k * 4, 4);
+            if (index >= desc.numVertices) return false;
+            indices[std::size_t(t) * 3 + k] = static_cast<int>(index);
+        }
+    }
+    return true;
+}
+
+// Reads `count` items of `itemSize` bytes in bounded chunks, so a short or
+// lying stream fails before a huge allocation. False on a short read.
+template <typename T>
+bool readArray(const NxStream& stream, std::vector<T>& out, std::size_t count) {
+    constexpr std::size_t kChunk = 1 << 16;
+    out.clear();
+    while (out.size() < count) {
+        const std::size_t n = std::min(kChunk, count - out.size());
+        const std::size_t at = out.size();
+        out.resize(at + n);
+        stream.readBlock(out.data() + at, static_cast<std::uint32_t>(n * sizeof(T)));
+        if (stream.failed()) return false;
+    }
+    return true;
+}
+
+class CookingImpl final : public NxCookingInterface {
+public:
+    bool initCooking() override { return true; }
+    // Writes: magic, version, vertex count, triangle count, vertices (3
+    // floats each), indices (3 x 32-bit each), FNV-1a checksum of the counts
+    // and arrays. Host byte order.
+    bool cookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) override {
+        std::vector<float> vertices;
+        std::vector<int> indices;
+        if (!copyMeshArrays(desc, vertices, indices)) return false;
+        const std::uint32_t vertexCount = desc.numVertices;
+        const std::uint32_t triangleCount = desc.numTriangles;
+        std::uint32_t hash = fnv1a(&vertexCount, 4);
+        hash = fnv1a(&triangleCount, 4, hash);
+        hash = fnv1a(vertices.data(), vertices.size() * sizeof(float), hash);
+        hash = fnv1a(indices.data(), indices.size() * sizeof(int), hash);
+        stream.writeU32(kCookedMagic);
+        stream.writeU32(kCookedVersion);
+        stream.writeU32(vertexCount);
+        stream.writeU32(triangleCount);
+        stream.writeBlock(vertices.data(), static_cast<std::uint32_t>(vertices.size() * sizeof(float)));
+        stream.writeBlock(indices.data(), static_cast<std::uint32_t>(indices.size() * sizeof(int)));
+        stream.writeU32(hash);
+        return !stream.failed();
+    }
+};
+
+}  // namespace
+
+MeshImpl::MeshImpl(MeshArrays arrays) : arrays_(std::move(arrays)) {
+    btIndexedMesh part;
+    part.m_numTriangles = static_cast<int>(arrays_.indices.size() / 3);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(arrays_.indices.data());
+    part.m_triangleIndexStride = 3 * sizeof(int);
+    part.m_numVertices = static_cast<int>(arrays_.vertices.size() / 3);
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(arrays_.vertices.data());
+    part.m_vertexStride = 3 * sizeof(float);
+    part.m_indexType = PHY_INTEGER;
+    part.m_vertexType = PHY_FLOAT;
+    array_.addIndexedMesh(part, PHY_INTEGER);
+    shape_ = std::make_unique<btBvhTriangleMeshShape>(&array_, true, true);
+    btGenerateInternalEdgeInfo(shape_.get(), &edgeInfo_);
+}
+
+std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc) {
+    MeshArrays arrays;
+    if (!copyMeshArrays(desc, arrays.vertices, arrays.indices)) {
+        std::printf("Triangle mesh refused: empty or damaged mesh description\n");
+        return nullptr;
+    }
+    return std::make_unique<MeshImpl>(std::move(arrays));
+}
+
+std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream) {
+    auto refuse = [](const char* why) -> std::unique_ptr<MeshImpl> {
+        std::printf("Cooked mesh refused: %s\n", why);
+        return nullptr;
+    };
+    const std::uint32_t magic = stream.readU32();
+    if (stream.failed()) return refuse("short read");
+    if (magic != kCookedMagic) return refuse("bad magic");
+    const std::uint32_t version = stream.readU32();
+    const std::uint32_t vertexCount = stream.readU32();
+    const std::uint32_t triangleCount = stream.readU32();
+    if (stream.failed()) return refuse("short read");
+    if (version != kCookedVersion) return refuse("unknown version");
+    if (vertexCount == 0 || triangleCount == 0 || vertexCount > kMaxCookedCount || triangleCount > kMaxCookedCount)
+        return refuse("counts out of range");
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> rawIndices;
+    if (!readArray(stream, vertices, std::size_t(vertexCount) * 3)) return refuse("short read");
+    if (!readArray(stream, rawIndices, std::size_t(triangleCount) * 3)) return refuse("short read");
+    const std::uint32_t checksum = stream.readU32();
+    if (stream.failed()) return refuse("short read");
+    std::uint32_t hash = fnv1a(&vertexCount, 4);
+    hash = fnv1a(&triangleCount, 4, hash);
+    hash = fnv1a(vertices.data(), vertices.size() * sizeof(float), hash);
+    hash = fnv1a(rawIndices.data(), rawIndices.size() * sizeof(std::uint32_t), hash);
+    if (hash != checksum) return refuse("bad checksum");
+    for (float v : vertices)
+        if (!finite(v)) return refuse("non-finite vertex");
+    MeshArrays arrays;
+    arrays.vertices = std::move(vertices);
+    arrays.indices.resize(rawIndices.size());
+    for (std::size_t i = 0; i < rawIndices.size(); ++i) {
+        if (rawIndices[i] >= vertexCount) return refuse("index out of range");
+        arrays.indices[i] = static_cast<int>(rawIndices[i]);
+    }
+    return std::make_unique<MeshImpl>(std::move(arrays));
+}
+
+// Smooths contacts on inner edges of triangle meshes (no bounce where two
+// level triangles meet). The manifold's body 0 is the convex side, body 1 the
+// mesh triangle. Bullet turns the normal of an inner-edge contact to the face
+// normal but leaves the contact point where the edge test put it, off the
+// ball's foot; on a rolling ball such a point sweeps into the floor and the
+// solver throws the ball up. For balls the point is put back on the line
+// through the centre along the corrected normal.
+bool adjustMeshEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                           const btCollisionObjectWrapper* wrap1, int partId1, int index1) {
+    if (wrap1->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE) return true;
+    btAdjustInternalEdgeContacts(point, wrap1, wrap0, partId1, index1);
+    if (wrap0->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btTransform& sphereFrame = wrap0->getWorldTransform();
+        const btScalar radius = static_cast<const btSphereShape*>(wrap0->getCollisionShape())->getRadius();
+        const btVector3& normal = point.m_normalWorldOnB;
+        // Distance along the (corrected) normal: how far the triangle's
+        // nearest vertex lies below the ball's surface. With the edge's own
+        // distance kept, the ball would sink until the edge test agreed.
+        const auto* triangle = static_cast<const btTriangleShape*>(wrap1->getCollisionShape());
+        const btTransform& meshFrame = wrap1->getWorldTransform();
+        btScalar nearest = BT_LARGE_FLOAT;
+        for (const btVector3& corner : triangle->m_vertices1)
+            nearest = std::min(nearest, (sphereFrame.getOrigin() - meshFrame * corner).dot(normal));
+        point.m_distance1 = nearest - radius;
+        point.m_positionWorldOnA = sphereFrame.getOrigin() - normal * radius;
+        point.m_positionWorldOnB = point.m_positionWorldOnA - normal * point.m_distance1;
+        point.m_localPointA = sphereFrame.invXform(point.m_positionWorldOnA);
+        point.m_localPointB = meshFrame.invXform(point.m_positionWorldOnB);
+    }
+    return true;
+}
+
+}  // namespace nx_engine
+
+bool NxTriangleMeshDesc::isValid() const {
+    if (numVertices == 0 || numTriangles == 0 || !points || !triangles) return false;
+    if (numVertices > nx_engine::kMaxCookedCount || numTriangles > nx_engine::kMaxCookedCount) return false;
+    if (pointStrideBytes < 3 * sizeof(float)) return false;
+    if (flags != 0) return false;  // only 32-bit indices are read
+    if (triangleStrideBytes < 3 * sizeof(std::uint32_t)) return false;
+    return true;
+}
+
+NxCookingInterface* NxGetCookingLib(unsigned sdkVersion) {
+    static nx_engine::CookingImpl cooking;
+    return sdkVersion == NxSdkVersion ? &cooking : nullptr;
+}
