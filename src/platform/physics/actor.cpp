@@ -44,6 +44,77 @@ std::unique_ptr<btCollisionShape> makeBulletShape(const NxShapeDesc& desc) {
     }
 }
 
+// A shape of the actor, as the descriptor gives it; a mesh stays owned by its mesh.
+std::unique_ptr<ShapeImpl> newShape(ActorImpl& actor, const NxShapeDesc& desc, unsigned id) {
+    auto shape = std::make_unique<ShapeImpl>();
+    shape->actor = &actor;
+    shape->type = desc.type;
+    shape->local = toBt(desc.localPose);
+    shape->flags = desc.shapeFlags;
+    shape->id = id;
+    if (desc.type == NxShapeMesh) {
+        auto* mesh = static_cast<MeshImpl*>(static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData);
+        shape->shape = mesh->shape();
+    } else {
+        shape->ownedShape = makeBulletShape(desc);
+        shape->shape = shape->ownedShape.get();
+    }
+    return shape;
+}
+
+// The body's shape. One solid shape: the body frame is the shape frame, so a
+// mesh stays the object's own shape (the edge smoothing needs that). Several:
+// a compound in the actor frame.
+btCollisionShape& bodyShape(ActorImpl& actor) {
+    if (actor.solidShapes.size() == 1) {
+        actor.bodyOffset = actor.solidShapes[0]->local;
+        actor.offsetIsIdentity = actor.bodyOffset == btTransform::getIdentity();
+        return *actor.solidShapes[0]->shape;
+    }
+    actor.compound = std::make_unique<btCompoundShape>();
+    for (ShapeImpl* shape : actor.solidShapes) actor.compound->addChildShape(shape->local, shape->shape);
+    return *actor.compound;
+}
+
+// Mass, inertia, start pose, damping and sleeping thresholds of the body.
+// Static and kinematic bodies have mass 0: Bullet does not move them.
+btRigidBody::btRigidBodyConstructionInfo bodyInfo(const ActorImpl& actor, btCollisionShape& shape,
+                                                  const NxBodyDesc* body) {
+    const bool simulated = actor.hasBody && !actor.kinematic;
+    const float bodyMass = simulated ? actor.mass : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (simulated) shape.calculateLocalInertia(bodyMass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(bodyMass, nullptr, &shape, inertia);
+    info.m_startWorldTransform = actor.offsetIsIdentity ? actor.pose : actor.pose * actor.bodyOffset;
+    if (body) {
+        info.m_linearDamping = body->linearDamping;
+        info.m_angularDamping = body->angularDamping;
+        info.m_linearSleepingThreshold = body->sleepLinearVelocity >= 0 ? body->sleepLinearVelocity : 0.15f;
+        info.m_angularSleepingThreshold = body->sleepAngularVelocity >= 0 ? body->sleepAngularVelocity : 0.14f;
+    }
+    return info;
+}
+
+// Moved only by the game: Bullet must not put it to sleep.
+void turnKinematic(btRigidBody& body) {
+    body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                           btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setActivationState(DISABLE_DEACTIVATION);
+}
+
+// A simulated body's start velocities; balls get continuous collision against
+// thin floors, and only touching contacts solved (no bounce on inner mesh edges).
+void setMotion(btRigidBody& body, const ActorImpl& actor, const NxBodyDesc& desc) {
+    body.setLinearVelocity(toBt(desc.linearVelocity));
+    body.setAngularVelocity(toBt(desc.angularVelocity));
+    if (actor.solidShapes.size() == 1 && actor.solidShapes[0]->type == NxShapeSphere) {
+        const float radius = static_cast<const btSphereShape*>(actor.solidShapes[0]->shape)->getRadius();
+        body.setCcdMotionThreshold(radius * 0.5f);
+        body.setCcdSweptSphereRadius(radius * 0.8f);
+        body.setContactProcessingThreshold(0);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -93,11 +164,7 @@ void ActorImpl::writePose(const btTransform& newPose) {
 void ActorImpl::makeKinematic() {
     if (!body || kinematic) return;
     kinematic = true;
-    int collisionFlags = body->getCollisionFlags();
-    collisionFlags &= ~btCollisionObject::CF_STATIC_OBJECT;
-    collisionFlags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    body->setCollisionFlags(collisionFlags);
-    body->setActivationState(DISABLE_DEACTIVATION);
+    turnKinematic(*body);
     body->setInterpolationWorldTransform(body->getWorldTransform());
 }
 
@@ -119,10 +186,23 @@ void ActorImpl::raiseBodyFlag(unsigned flag) {
 }
 
 // ---------------------------------------------------------------------------
-// Creation.
+// Creation, in steps: the actor record, its shapes (and the mass their
+// volumes give), then one Bullet body that carries all its solid shapes.
 
 NxActor* SceneImpl::createActor(const NxActorDesc& desc) {
     if (!desc.isValid()) return nullptr;
+    std::unique_ptr<ActorImpl> actor = newActor(desc);
+    const float volumeMass = addShapes(*actor, desc);
+    // isValid() has made sure that a dynamic actor has a solid shape.
+    if (desc.body) actor->mass = desc.body->mass > 0 ? desc.body->mass : volumeMass;
+    if (!actor->solidShapes.empty()) addBody(*actor, desc);
+    ActorImpl* result = actor.get();
+    actorList_.push_back(result);
+    actors_.push_back(std::move(actor));
+    return result;
+}
+
+std::unique_ptr<ActorImpl> SceneImpl::newActor(const NxActorDesc& desc) {
     auto actor = std::make_unique<ActorImpl>();
     actor->scene = this;
     actor->id = static_cast<unsigned>(actors_.size());
@@ -130,99 +210,40 @@ NxActor* SceneImpl::createActor(const NxActorDesc& desc) {
     actor->pose = toBt(desc.globalPose);
     actor->hasBody = desc.body != nullptr;
     actor->kinematic = desc.body && (desc.body->flags & NxBodyKinematic);
+    return actor;
+}
 
+float SceneImpl::addShapes(ActorImpl& actor, const NxActorDesc& desc) {
     float volumeMass = 0;
     for (const NxShapeDesc* shapeDesc : desc.shapes) {
-        auto shape = std::make_unique<ShapeImpl>();
-        shape->actor = actor.get();
-        shape->type = shapeDesc->type;
-        shape->local = toBt(shapeDesc->localPose);
-        shape->flags = shapeDesc->shapeFlags;
-        shape->id = nextShapeId_++;
-        if (shapeDesc->type == NxShapeMesh) {
-            auto* mesh = static_cast<MeshImpl*>(static_cast<const NxTriangleMeshShapeDesc*>(shapeDesc)->meshData);
-            shape->shape = mesh->shape();
-        } else {
-            shape->ownedShape = makeBulletShape(*shapeDesc);
-            shape->shape = shape->ownedShape.get();
-        }
+        std::unique_ptr<ShapeImpl> shape = newShape(actor, *shapeDesc, nextShapeId_++);
         if (shape->isTrigger()) {
             shape->triggerVolume = std::make_unique<btCollisionObject>();
             shape->triggerVolume->setCollisionShape(shape->shape);
             triggerShapes_.push_back(shape.get());
         } else {
-            actor->solidShapes.push_back(shape.get());
+            actor.solidShapes.push_back(shape.get());
             volumeMass +=
                 shapeDesc->mass > 0 ? shapeDesc->mass : desc.density * shapeDesc->density * shapeVolume(*shapeDesc);
         }
-        actor->shapeList.push_back(shape.get());
-        actor->shapes.push_back(std::move(shape));
+        actor.shapeList.push_back(shape.get());
+        actor.shapes.push_back(std::move(shape));
     }
+    return volumeMass;
+}
 
-    // isValid() has made sure that a dynamic actor has a solid shape.
-    if (desc.body) actor->mass = desc.body->mass > 0 ? desc.body->mass : volumeMass;
-
-    if (!actor->solidShapes.empty()) {
-        btCollisionShape* bodyShape = nullptr;
-        bool meshInCompound = false;
-        if (actor->solidShapes.size() == 1) {
-            // One shape: the body frame is the shape frame, so a mesh stays
-            // the object's own shape (the edge smoothing needs that).
-            bodyShape = actor->solidShapes[0]->shape;
-            actor->bodyOffset = actor->solidShapes[0]->local;
-            actor->offsetIsIdentity = actor->bodyOffset == btTransform::getIdentity();
-        } else {
-            actor->compound = std::make_unique<btCompoundShape>();
-            for (ShapeImpl* shape : actor->solidShapes) {
-                actor->compound->addChildShape(shape->local, shape->shape);
-                meshInCompound |= shape->type == NxShapeMesh;
-            }
-            bodyShape = actor->compound.get();
-        }
-        const bool simulated = actor->hasBody && !actor->kinematic;
-        const float bodyMass = simulated ? actor->mass : 0.0f;
-        btVector3 inertia(0, 0, 0);
-        if (simulated) bodyShape->calculateLocalInertia(bodyMass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(bodyMass, nullptr, bodyShape, inertia);
-        info.m_startWorldTransform = actor->offsetIsIdentity ? actor->pose : actor->pose * actor->bodyOffset;
-        if (desc.body) {
-            info.m_linearDamping = desc.body->linearDamping;
-            info.m_angularDamping = desc.body->angularDamping;
-            info.m_linearSleepingThreshold =
-                desc.body->sleepLinearVelocity >= 0 ? desc.body->sleepLinearVelocity : 0.15f;
-            info.m_angularSleepingThreshold =
-                desc.body->sleepAngularVelocity >= 0 ? desc.body->sleepAngularVelocity : 0.14f;
-        }
-        actor->body = std::make_unique<btRigidBody>(info);
-        btRigidBody& body = *actor->body;
-        body.setUserPointer(actor.get());
-        applyMaterial(body);
-        if (actor->kinematic) {
-            body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                                   btCollisionObject::CF_KINEMATIC_OBJECT);
-            body.setActivationState(DISABLE_DEACTIVATION);
-        }
-        if (simulated) {
-            body.setLinearVelocity(toBt(desc.body->linearVelocity));
-            body.setAngularVelocity(toBt(desc.body->angularVelocity));
-            if (actor->solidShapes.size() == 1 && actor->solidShapes[0]->type == NxShapeSphere) {
-                // Balls: continuous collision against thin floors, and only
-                // touching contacts solved (no bounce on inner mesh edges).
-                const float radius = static_cast<btSphereShape*>(bodyShape)->getRadius();
-                body.setCcdMotionThreshold(radius * 0.5f);
-                body.setCcdSweptSphereRadius(radius * 0.8f);
-                body.setContactProcessingThreshold(0);
-            }
-        }
-        if (actor->solidShapes.size() == 1 && actor->solidShapes[0]->type == NxShapeMesh && !meshInCompound)
-            body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-        world_.addRigidBody(&body);
-    }
-
-    ActorImpl* result = actor.get();
-    actorList_.push_back(result);
-    actors_.push_back(std::move(actor));
-    return result;
+void SceneImpl::addBody(ActorImpl& actor, const NxActorDesc& desc) {
+    btCollisionShape& shape = bodyShape(actor);
+    actor.body = std::make_unique<btRigidBody>(bodyInfo(actor, shape, desc.body));
+    btRigidBody& body = *actor.body;
+    body.setUserPointer(&actor);
+    applyMaterial(body);
+    if (actor.kinematic) turnKinematic(body);
+    if (actor.simulated()) setMotion(body, actor, *desc.body);
+    // A lone mesh is the object's own shape: its contacts get the edge smoothing.
+    if (actor.solidShapes.size() == 1 && actor.solidShapes[0]->type == NxShapeMesh)
+        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    world_.addRigidBody(&body);
 }
 
 }  // namespace nx_engine

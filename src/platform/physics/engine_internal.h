@@ -265,6 +265,11 @@ private:
     }
     const ActorImpl* owned(const NxActor* actor) const { return owned(const_cast<NxActor*>(actor)); }
 
+    // createActor's steps (actor.cpp).
+    std::unique_ptr<ActorImpl> newActor(const NxActorDesc& desc);
+    float addShapes(ActorImpl& actor, const NxActorDesc& desc);  // the mass the solid shapes' volumes give
+    void addBody(ActorImpl& actor, const NxActorDesc& desc);
+
     void runSubStep(bool first);
     void collectContacts();
     void collectTriggers();
