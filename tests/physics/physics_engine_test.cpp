@@ -150,6 +150,17 @@ private:
     mutable bool failed_ = false;
 };
 
+// What the checksum at the end of a cooked stream must be: FNV-1a over every
+// byte after the magic and the version (the two counts and the arrays).
+std::uint32_t cookedChecksumOf(const std::vector<unsigned char>& bytes) {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 8; i + 4 < bytes.size(); ++i) {
+        hash ^= bytes[i];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { makeScene(NxVec3(0, -9.8f, 0)); }
@@ -832,6 +843,12 @@ TEST_F(EngineTest, CookedMeshRoundTripsThroughAStream) {
     GridMesh grid(16, 10, 0);
     MemoryStream stream;
     ASSERT_TRUE(NxGetCookingLib(NxSdkVersion)->cookTriangleMesh(grid.desc(), stream));
+    // Magic, version, the two counts, 289 vertices, 512 triangles, then the
+    // FNV-1a checksum of everything after the version.
+    ASSERT_EQ(stream.bytes.size(), 16u + 289u * 12u + 512u * 12u + 4u);
+    std::uint32_t stored;
+    std::memcpy(&stored, stream.bytes.data() + stream.bytes.size() - 4, 4);
+    EXPECT_EQ(stored, cookedChecksumOf(stream.bytes));
     NxTriangleMesh* mesh = sdk->createTriangleMesh(stream);
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->getTriangleCount(), 512u);
@@ -852,11 +869,7 @@ TEST_F(EngineTest, DamagedCookedStreamsAreRefused) {
     ASSERT_TRUE(NxGetCookingLib(NxSdkVersion)->cookTriangleMesh(grid.desc(), good));
     // Recomputes the checksum so that each case meets its own check.
     auto reseal = [](std::vector<unsigned char>& bytes) {
-        std::uint32_t hash = 2166136261u;
-        for (std::size_t i = 8; i + 4 < bytes.size(); ++i) {
-            hash ^= bytes[i];
-            hash *= 16777619u;
-        }
+        const std::uint32_t hash = cookedChecksumOf(bytes);
         std::memcpy(bytes.data() + bytes.size() - 4, &hash, 4);
     };
     struct Case {

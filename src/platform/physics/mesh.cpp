@@ -28,34 +28,45 @@ std::uint32_t fnv1a(const void* data, std::size_t size, std::uint32_t hash = 216
     return hash;
 }
 
-// Validates a descriptor's arrays and copies them; false on any fault.
-bool copyMeshArrays(const NxTriangleMeshDesc& desc, std::vector<float>& vertices, std::vector<int>& indices) {
-    if (!desc.isValid()) return false;
-    vertices.resize(std::size_t(desc.numVertices) * 3);
-    indices.resize(std::size_t(desc.numTriangles) * 3);
-    const auto* points = static_cast<const unsigned char*>(desc.points);
-    for (unsigned i = 0; i < desc.numVertices; ++i) {
-        float xyz[3];
-        std::memcpy(xyz, points + std::size_t(i) * desc.pointStrideBytes, sizeof xyz);
-        for (int k = 0; k < 3; ++k) {
-            if (!finite(xyz[k])) return false;
-            vertices[std::size_t(i) * 3 + k] = xyz[k];
-        }
-    }
-    const auto* triangles = static_cast<const unsigned char*>(desc.triangles);
-    for (unsigned t = 0; t < desc.numTriangles; ++t) {
-        const unsigned char* row = triangles + std::size_t(t) * desc.triangleStrideBytes;
-        for (int k = 0; k < 3; ++k) {
-            std::uint32_t index;
-            std::memcpy(&index, row + k * 4, 4);
-            if (index >= desc.numVertices) return false;
-            indices[std::size_t(t) * 3 + k] = static_cast<int>(index);
-        }
-    }
-    return true;
+// What a mesh's arrays must not hold (a vertex that is not finite, an index
+// past the last vertex): the reason, or null when they are sound.
+const char* arraysFault(const MeshArrays& arrays) {
+    for (float v : arrays.vertices)
+        if (!finite(v)) return "non-finite vertex";
+    const std::size_t vertexCount = arrays.vertices.size() / 3;
+    for (int index : arrays.indices)
+        if (index < 0 || std::size_t(index) >= vertexCount) return "index out of range";
+    return nullptr;
 }
 
-// Reads `count` items of `itemSize` bytes in bounded chunks, so a short or
+// The checksum that ends a cooked stream: FNV-1a over the vertex count, the
+// triangle count and the two arrays, as the stream holds them.
+std::uint32_t cookedChecksum(const MeshArrays& arrays) {
+    const std::uint32_t vertexCount = static_cast<std::uint32_t>(arrays.vertices.size() / 3);
+    const std::uint32_t triangleCount = static_cast<std::uint32_t>(arrays.indices.size() / 3);
+    std::uint32_t hash = fnv1a(&vertexCount, 4);
+    hash = fnv1a(&triangleCount, 4, hash);
+    hash = fnv1a(arrays.vertices.data(), arrays.vertices.size() * sizeof(float), hash);
+    return fnv1a(arrays.indices.data(), arrays.indices.size() * sizeof(int), hash);
+}
+
+// Copies a descriptor's arrays; false when the descriptor or the arrays are unsound.
+bool copyMeshArrays(const NxTriangleMeshDesc& desc, MeshArrays& arrays) {
+    if (!desc.isValid()) return false;
+    arrays.vertices.resize(std::size_t(desc.numVertices) * 3);
+    arrays.indices.resize(std::size_t(desc.numTriangles) * 3);
+    const auto* points = static_cast<const unsigned char*>(desc.points);
+    for (unsigned i = 0; i < desc.numVertices; ++i)
+        std::memcpy(&arrays.vertices[std::size_t(i) * 3], points + std::size_t(i) * desc.pointStrideBytes,
+                    3 * sizeof(float));
+    const auto* triangles = static_cast<const unsigned char*>(desc.triangles);
+    for (unsigned t = 0; t < desc.numTriangles; ++t)
+        std::memcpy(&arrays.indices[std::size_t(t) * 3], triangles + std::size_t(t) * desc.triangleStrideBytes,
+                    3 * sizeof(std::uint32_t));
+    return arraysFault(arrays) == nullptr;
+}
+
+// Reads `count` items of type T in bounded chunks, so a short or
 // lying stream fails before a huge allocation. False on a short read.
 template <typename T>
 bool readArray(const NxStream& stream, std::vector<T>& out, std::size_t count) {
@@ -78,22 +89,15 @@ public:
     // floats each), indices (3 x 32-bit each), FNV-1a checksum of the counts
     // and arrays. Host byte order.
     bool cookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) override {
-        std::vector<float> vertices;
-        std::vector<int> indices;
-        if (!copyMeshArrays(desc, vertices, indices)) return false;
-        const std::uint32_t vertexCount = desc.numVertices;
-        const std::uint32_t triangleCount = desc.numTriangles;
-        std::uint32_t hash = fnv1a(&vertexCount, 4);
-        hash = fnv1a(&triangleCount, 4, hash);
-        hash = fnv1a(vertices.data(), vertices.size() * sizeof(float), hash);
-        hash = fnv1a(indices.data(), indices.size() * sizeof(int), hash);
+        MeshArrays arrays;
+        if (!copyMeshArrays(desc, arrays)) return false;
         stream.writeU32(kCookedMagic);
         stream.writeU32(kCookedVersion);
-        stream.writeU32(vertexCount);
-        stream.writeU32(triangleCount);
-        stream.writeBlock(vertices.data(), static_cast<std::uint32_t>(vertices.size() * sizeof(float)));
-        stream.writeBlock(indices.data(), static_cast<std::uint32_t>(indices.size() * sizeof(int)));
-        stream.writeU32(hash);
+        stream.writeU32(desc.numVertices);
+        stream.writeU32(desc.numTriangles);
+        stream.writeBlock(arrays.vertices.data(), static_cast<std::uint32_t>(arrays.vertices.size() * sizeof(float)));
+        stream.writeBlock(arrays.indices.data(), static_cast<std::uint32_t>(arrays.indices.size() * sizeof(int)));
+        stream.writeU32(cookedChecksum(arrays));
         return !stream.failed();
     }
 };
@@ -117,7 +121,7 @@ MeshImpl::MeshImpl(MeshArrays arrays) : arrays_(std::move(arrays)) {
 
 std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc) {
     MeshArrays arrays;
-    if (!copyMeshArrays(desc, arrays.vertices, arrays.indices)) {
+    if (!copyMeshArrays(desc, arrays)) {
         std::printf("Triangle mesh refused: empty or damaged mesh description\n");
         return nullptr;
     }
@@ -139,26 +143,13 @@ std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream) {
     if (version != kCookedVersion) return refuse("unknown version");
     if (vertexCount == 0 || triangleCount == 0 || vertexCount > kMaxCookedCount || triangleCount > kMaxCookedCount)
         return refuse("counts out of range");
-    std::vector<float> vertices;
-    std::vector<std::uint32_t> rawIndices;
-    if (!readArray(stream, vertices, std::size_t(vertexCount) * 3)) return refuse("short read");
-    if (!readArray(stream, rawIndices, std::size_t(triangleCount) * 3)) return refuse("short read");
+    MeshArrays arrays;
+    if (!readArray(stream, arrays.vertices, std::size_t(vertexCount) * 3)) return refuse("short read");
+    if (!readArray(stream, arrays.indices, std::size_t(triangleCount) * 3)) return refuse("short read");
     const std::uint32_t checksum = stream.readU32();
     if (stream.failed()) return refuse("short read");
-    std::uint32_t hash = fnv1a(&vertexCount, 4);
-    hash = fnv1a(&triangleCount, 4, hash);
-    hash = fnv1a(vertices.data(), vertices.size() * sizeof(float), hash);
-    hash = fnv1a(rawIndices.data(), rawIndices.size() * sizeof(std::uint32_t), hash);
-    if (hash != checksum) return refuse("bad checksum");
-    for (float v : vertices)
-        if (!finite(v)) return refuse("non-finite vertex");
-    MeshArrays arrays;
-    arrays.vertices = std::move(vertices);
-    arrays.indices.resize(rawIndices.size());
-    for (std::size_t i = 0; i < rawIndices.size(); ++i) {
-        if (rawIndices[i] >= vertexCount) return refuse("index out of range");
-        arrays.indices[i] = static_cast<int>(rawIndices[i]);
-    }
+    if (cookedChecksum(arrays) != checksum) return refuse("bad checksum");
+    if (const char* fault = arraysFault(arrays)) return refuse(fault);
     return std::make_unique<MeshImpl>(std::move(arrays));
 }
 
