@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/physics/nx.h"
+#include "platform/physics/nx_testing.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ struct LevelScene {
         const float angle = index * 0.02f;
         for (NxActor* ball : balls) {
             const NxVec3 p = ball->getGlobalPosition();
-            const NxVec3 v = ball->getLinearVelocity();
+            const NxVec3 v = nx_testing::linearVelocity(*ball);
             const float m = ball->getMass();
             ball->addForce(NxVec3(m * (8.0f * std::cos(angle) - 0.3f * p.x - 0.5f * v.x), 0,
                                   m * (8.0f * std::sin(angle) - 0.3f * p.z - 0.5f * v.z)));

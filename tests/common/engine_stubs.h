@@ -30,8 +30,8 @@ private:
 };
 
 // An actor that keeps its name pointer (not a copy) and the last position
-// written; otherwise static, without shapes, of mass 1, at rest, with identity
-// orientation. Forces, body flags and orientation moves are dropped.
+// written; otherwise without shapes and of mass 1. Forces, body flags and
+// orientation moves are dropped.
 class StubActor : public NxActor {
 public:
     const char* name = nullptr;
@@ -41,24 +41,20 @@ public:
     const char* getName() const override { return name; }
     NxVec3 getGlobalPosition() const override { return position; }
     void setGlobalPosition(const NxVec3& newPosition) override { position = newPosition; }
-    NxMat33 getGlobalOrientation() const override { return NxMat33(); }
     void moveGlobalOrientation(const NxMat33&) override {}
     unsigned getNbShapes() const override { return 0; }
     NxShape* const* getShapes() const override { return nullptr; }
     float getMass() const override { return 1.0f; }
-    bool isDynamic() const override { return false; }
     void addForce(const NxVec3&, NxForceMode, bool) override {}
     void raiseBodyFlag(unsigned) override {}
-    NxVec3 getLinearVelocity() const override { return NxVec3(); }
 };
 
 // An empty scene: creates no actors, has no materials, drops its reports,
-// hits nothing, and every step finishes at once with no sub-steps.
+// hits nothing, and every step finishes at once.
 class StubScene : public NxScene {
 public:
     NxActor* createActor(const NxActorDesc&) override { return nullptr; }
     void setActorPairFlags(NxActor&, NxActor&, unsigned) override {}
-    unsigned getActorPairFlags(NxActor&, NxActor&) const override { return 0; }
     unsigned getNbActors() const override { return 0; }
     NxActor** getActors() override { return nullptr; }
     NxMaterial* getMaterialFromIndex(unsigned) override { return nullptr; }
@@ -71,7 +67,6 @@ public:
     void simulate(float) override {}
     void flushStream() override {}
     bool fetchResults(unsigned, bool, unsigned*) override { return true; }
-    unsigned lastSubStepCount() const override { return 0; }
     void getTiming(float& maxTimestep, unsigned& maxIter) const override {
         maxTimestep = NxDefaultMaxTimestep;
         maxIter = NxDefaultMaxIter;

@@ -21,6 +21,7 @@
 #include "levels/default_map.h"
 #include "models/models.h"
 #include "physics/physics_world.h"
+#include "platform/physics/nx_testing.h"
 #include "platform/window/window.h"
 
 namespace playthrough {
@@ -33,7 +34,7 @@ inline glm::vec3 position(NxActor* actor) {
 }
 
 inline glm::vec3 velocity(NxActor* actor) {
-    const NxVec3 v = actor->getLinearVelocity();
+    const NxVec3 v = nx_testing::linearVelocity(*actor);
     return glm::vec3(v.x, v.y, v.z);
 }
 

@@ -24,7 +24,6 @@ public:
     std::vector<NxVec3> forces;
 
     float getMass() const override { return mass; }
-    bool isDynamic() const override { return true; }
     void addForce(const NxVec3& force, NxForceMode, bool) override { forces.push_back(force); }
 };
 

@@ -112,7 +112,7 @@ TEST_F(Level1Playthrough, BridgeSlidesAsFastAtThirtyAsAtSixtyFramesASecond) {
         for (int i = 0; i < framesPerSecond; ++i) {
             physicsScene->simulate(1.0f / static_cast<float>(framesPerSecond));
             waitForResults();
-            subSteps += physicsScene->lastSubStepCount();
+            subSteps += nx_testing::lastSubStepCount(*physicsScene);
         }
         EXPECT_EQ(subSteps, 60u);
         EXPECT_NEAR(map1Bridge->getGlobalPosition().z - startZ, 60 * 0.05f, 0.02f);

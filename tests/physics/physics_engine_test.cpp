@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/physics/nx.h"
+#include "platform/physics/nx_testing.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ protected:
     unsigned frame(float seconds = kStep) {
         scene->simulate(seconds);
         scene->fetchResults(NxRigidBodyFinished, false);
-        return scene->lastSubStepCount();
+        return nx_testing::lastSubStepCount(*scene);
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) frame();
@@ -254,18 +255,18 @@ TEST(EngineEntryTest, HardwareSceneIsRefusedSoftwareSceneIsMade) {
     EXPECT_EQ(sdk->createScene(desc), nullptr);
     desc.simType = 0;
     EXPECT_NE(sdk->createScene(desc), nullptr);
-    NxSetSceneCreationRefused(true);
+    nx_testing::setSceneCreationRefused(true);
     EXPECT_EQ(sdk->createScene(desc), nullptr);
-    NxSetSceneCreationRefused(false);
+    nx_testing::setSceneCreationRefused(false);
     sdk->release();
 }
 
 TEST(EngineEntryTest, RemoteDebuggerOnlyRecordsLocalRequests) {
     NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NxSdkVersion);
     sdk->connectRemoteDebugger("example.org", 5425, 0xFFFFFFFF);
-    EXPECT_EQ(sdk->remoteDebuggerPort(), 0);
+    EXPECT_EQ(nx_testing::remoteDebuggerPort(*sdk), 0);
     sdk->connectRemoteDebugger("localhost", 5425, 0xFFFFFFFF);
-    EXPECT_EQ(sdk->remoteDebuggerPort(), 5425);
+    EXPECT_EQ(nx_testing::remoteDebuggerPort(*sdk), 5425);
     sdk->release();
 }
 
@@ -305,12 +306,12 @@ TEST_F(EngineTest, ForceIsKeptUntilASubStepRunsAndAppliedOnce) {
 
     b->addForce(NxVec3(100, 0, 0));
     EXPECT_EQ(frame(0.005f), 0u);  // no sub-step: the push must wait, not vanish
-    EXPECT_EQ(b->getLinearVelocity().x, 0.0f);
+    EXPECT_EQ(nx_testing::linearVelocity(*b).x, 0.0f);
     EXPECT_EQ(frame(0.5f), 8u);  // eight sub-steps: the push acts in the first only
     const float expected = 100.0f / mass * kStep;
-    EXPECT_NEAR(b->getLinearVelocity().x, expected, expected * 1e-3f);
+    EXPECT_NEAR(nx_testing::linearVelocity(*b).x, expected, expected * 1e-3f);
     frame(kStep);  // nothing new pushed: speed stays
-    EXPECT_NEAR(b->getLinearVelocity().x, expected, expected * 1e-3f);
+    EXPECT_NEAR(nx_testing::linearVelocity(*b).x, expected, expected * 1e-3f);
 }
 
 TEST_F(EngineTest, ForcesOfOneFrameAddUp) {
@@ -319,7 +320,7 @@ TEST_F(EngineTest, ForcesOfOneFrameAddUp) {
     b->addForce(NxVec3(0, 0, 30));
     b->addForce(NxVec3(0, 0, 20));
     frame();
-    EXPECT_NEAR(b->getLinearVelocity().z, 50.0f / b->getMass() * kStep, 1e-4f);
+    EXPECT_NEAR(nx_testing::linearVelocity(*b).z, 50.0f / b->getMass() * kStep, 1e-4f);
 }
 
 TEST_F(EngineTest, NonFiniteForceOrPositionNeverReachesTheBody) {
@@ -334,7 +335,7 @@ TEST_F(EngineTest, NonFiniteForceOrPositionNeverReachesTheBody) {
     EXPECT_LT(p.y, 10.0f);  // still falls normally
     b->addForce(NxVec3(10, 0, 0));
     frame();
-    EXPECT_GT(b->getLinearVelocity().x, 0.0f);
+    EXPECT_GT(nx_testing::linearVelocity(*b).x, 0.0f);
 }
 
 TEST_F(EngineTest, NoReportRunsInsideSimulate) {
@@ -478,7 +479,7 @@ TEST_F(EngineTest, FlaggedBallOnMeshReportsStartTouchEveryStepThenEnd) {
     ASSERT_NE(mesh, nullptr);
     NxActor* b = ball(NxVec3(0, 1.0f, 0));
     scene->setActorPairFlags(*mesh, *b, NxContactStartTouch | NxContactEndTouch | NxContactTouch);
-    EXPECT_EQ(scene->getActorPairFlags(*b, *mesh), 14u);
+    EXPECT_EQ(nx_testing::actorPairFlags(*scene, *b, *mesh), 14u);
 
     frames(60);  // falls 0.5 and settles
     ASSERT_FALSE(contacts.log.empty());
@@ -507,7 +508,7 @@ TEST_F(EngineTest, SleepingBallKeepsReportingTouch) {
     NxActor* b = ball(NxVec3(0, 0.5f, 0));
     scene->setActorPairFlags(*mesh, *b, 14);
     frames(400);
-    EXPECT_TRUE(b->isSleeping());
+    EXPECT_TRUE(nx_testing::isSleeping(*b));
     contacts.log.clear();
     frames(10);
     EXPECT_EQ(contacts.log.size(), 10u);
@@ -573,7 +574,7 @@ TEST_F(EngineTest, ForeignActorsAreIgnoredByPairFlags) {
     NxActor* stranger = otherScene->createActor(desc);
     NxActor* b = ball(NxVec3(0, 0, 0));
     scene->setActorPairFlags(*stranger, *b, 14);
-    EXPECT_EQ(scene->getActorPairFlags(*stranger, *b), 0u);
+    EXPECT_EQ(nx_testing::actorPairFlags(*scene, *stranger, *b), 0u);
     other->release();
 }
 
@@ -612,7 +613,7 @@ TEST_F(EngineTest, TriggerKeepsReportingASleepingBall) {
     ASSERT_NE(floor, nullptr);
     ASSERT_NE(t, nullptr);
     frames(400);
-    ASSERT_TRUE(b->isSleeping());
+    ASSERT_TRUE(nx_testing::isSleeping(*b));
     triggers.log.clear();
     frames(10);
     EXPECT_EQ(triggers.count(NxTriggerStay), 10u);
@@ -743,7 +744,7 @@ TEST_F(EngineTest, StaticBoxMovedByPositionCarriesARestingBall) {
     NxActor* platform = staticBox(NxVec3(0, -0.5f, 0), NxVec3(4, 0.5f, 4));
     NxActor* b = ball(NxVec3(0, 0.5f, 0), 0.5f);
     frames(400);
-    ASSERT_TRUE(b->isSleeping());
+    ASSERT_TRUE(nx_testing::isSleeping(*b));
     const NxVec3 start = b->getGlobalPosition();
 
     // Sideways: friction takes the ball along. A ball that rolls on a
@@ -775,7 +776,7 @@ TEST_F(EngineTest, KinematicBodyIgnoresGravityAndTurnsWhenTold) {
     desc.globalPose.t = NxVec3(0, 5, 0);
     NxActor* roller = scene->createActor(desc);
     ASSERT_NE(roller, nullptr);
-    EXPECT_TRUE(roller->isDynamic());
+    EXPECT_TRUE(nx_testing::isDynamic(*roller));
     frames(30);
     EXPECT_EQ(roller->getGlobalPosition().y, 5.0f);
     NxMat33 quarter;  // about x by 90 degrees
@@ -785,7 +786,7 @@ TEST_F(EngineTest, KinematicBodyIgnoresGravityAndTurnsWhenTold) {
     quarter.m[2][2] = 0;
     roller->moveGlobalOrientation(quarter);
     frame();
-    EXPECT_EQ(roller->getGlobalOrientation().m[2][1], 1.0f);
+    EXPECT_EQ(nx_testing::globalOrientation(*roller).m[2][1], 1.0f);
     EXPECT_EQ(roller->getShapes()[0]->getGlobalPose().M.m[1][2], -1.0f);
 }
 
@@ -798,7 +799,7 @@ TEST_F(EngineTest, RaisingTheKinematicFlagStopsADynamicBody) {
     EXPECT_EQ(b->getGlobalPosition().y, y);
     NxActor* box = staticBox(NxVec3(0, 0, 0), NxVec3(1, 1, 1));
     box->raiseBodyFlag(NxBodyKinematic);  // no body: nothing changes
-    EXPECT_FALSE(box->isDynamic());
+    EXPECT_FALSE(nx_testing::isDynamic(*box));
 }
 
 TEST_F(EngineTest, BallRollsOverInnerMeshEdgesWithoutBouncing) {
@@ -814,7 +815,7 @@ TEST_F(EngineTest, BallRollsOverInnerMeshEdgesWithoutBouncing) {
     for (int i = 0; i < 400 && b->getGlobalPosition().x < 35; ++i) {
         b->addForce(NxVec3(b->getMass() * 8.0f, 0, 0));
         frame();
-        maxRise = std::max(maxRise, std::fabs(b->getLinearVelocity().y));
+        maxRise = std::max(maxRise, std::fabs(nx_testing::linearVelocity(*b).y));
     }
     EXPECT_GT(b->getGlobalPosition().x, 0.0f);  // it did roll a long way
     EXPECT_LT(maxRise, 0.25f);
@@ -851,7 +852,7 @@ TEST_F(EngineTest, CookedMeshRoundTripsThroughAStream) {
     EXPECT_EQ(stored, cookedChecksumOf(stream.bytes));
     NxTriangleMesh* mesh = sdk->createTriangleMesh(stream);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->getTriangleCount(), 512u);
+    EXPECT_EQ(nx_testing::triangleCount(*mesh), 512u);
     // And it collides: a ball comes to rest on it.
     NxTriangleMeshShapeDesc shape;
     shape.meshData = mesh;

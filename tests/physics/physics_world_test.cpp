@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "core/level_flow.h"
 #include "engine_stubs.h"
+#include "platform/physics/nx_testing.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ protected:
     }
     void TearDown() override {
         shutdownPhysics();
-        NxSetSceneCreationRefused(false);
+        nx_testing::setSceneCreationRefused(false);
         currentMap = nullptr;
         levelGeometry = LevelGeometry();
         ASSERT_EQ(chdir(previous_.c_str()), 0);
@@ -139,16 +140,16 @@ TEST_F(WorldTest, StartUpBuildsTheWorldInOrder) {
     ASSERT_NE(levelMeshActor, nullptr);
     EXPECT_EQ(levelMeshActor->getShapes()[0]->getType(), NxShapeMesh);
     EXPECT_EQ(levelMeshActor->getName(), nullptr);
-    EXPECT_FALSE(levelMeshActor->isDynamic());
+    EXPECT_FALSE(nx_testing::isDynamic(*levelMeshActor));
 
     for (NxActor* ball : {stickyBall, glowBall, gforceBall})
-        EXPECT_EQ(physicsScene->getActorPairFlags(*levelMeshActor, *ball), 14u);
+        EXPECT_EQ(nx_testing::actorPairFlags(*physicsScene, *levelMeshActor, *ball), 14u);
 
     NxMaterial* material = physicsScene->getMaterialFromIndex(0);
-    EXPECT_FLOAT_EQ(material->getRestitution(), 0.1f);
-    EXPECT_FLOAT_EQ(material->getStaticFriction(), 0.5f);
-    EXPECT_FLOAT_EQ(material->getDynamicFriction(), 1.0f);
-    EXPECT_EQ(physicsSdk->remoteDebuggerPort(), 5425);
+    EXPECT_FLOAT_EQ(nx_testing::restitution(*material), 0.1f);
+    EXPECT_FLOAT_EQ(nx_testing::staticFriction(*material), 0.5f);
+    EXPECT_FLOAT_EQ(nx_testing::dynamicFriction(*material), 1.0f);
+    EXPECT_EQ(nx_testing::remoteDebuggerPort(*physicsSdk), 5425);
 
     // Cooked into the working directory: header, 8*8*2 triangles, 3 corners each.
     const std::vector<unsigned char> cooked = readFile("cooked.bin");
@@ -165,7 +166,7 @@ TEST_F(WorldTest, EngineParametersAreSetAtEveryStart) {
     for (int start = 0; start < 2; ++start) {
         initCaptured();
         ASSERT_NE(physicsSdk, nullptr);
-        for (const auto& c : cases) EXPECT_EQ(physicsSdk->getParameter(c.parameter), c.value) << c.parameter;
+        for (const auto& c : cases) EXPECT_EQ(nx_testing::parameter(*physicsSdk, c.parameter), c.value) << c.parameter;
         shutdownPhysics();
     }
 }
@@ -176,20 +177,20 @@ TEST_F(WorldTest, BallsFallFreelyUnderGravityOfNinePointEight) {
     initCaptured();
     ASSERT_NE(physicsScene, nullptr);
     waitForResults();  // the first step: a few microseconds, no whole sub-step
-    ASSERT_EQ(physicsScene->lastSubStepCount(), 0u);
+    ASSERT_EQ(nx_testing::lastSubStepCount(*physicsScene), 0u);
     // Thirty sub-steps of 1/60 s from rest: each adds 9.8 / 60 to the speed,
     // then moves by the new speed / 60, so the drop is 9.8 / 3600 * (1 + ... + 30).
     unsigned subSteps = 0;
     for (int i = 0; i < 30; ++i) {
         physicsScene->simulate(1.0f / 60.0f);
         waitForResults();
-        subSteps += physicsScene->lastSubStepCount();
+        subSteps += nx_testing::lastSubStepCount(*physicsScene);
     }
     ASSERT_EQ(subSteps, 30u);
     const float drop = 9.8f / 3600.0f * 465.0f;  // 1.26583
     for (NxActor* ball : {gforceBall, glowBall, stickyBall}) {
         EXPECT_NEAR(4.5f - ball->getGlobalPosition().y, drop, 1e-3f);
-        EXPECT_NEAR(ball->getLinearVelocity().y, -9.8f * 30.0f / 60.0f, 1e-3f);
+        EXPECT_NEAR(nx_testing::linearVelocity(*ball).y, -9.8f * 30.0f / 60.0f, 1e-3f);
     }
 }
 
@@ -208,7 +209,7 @@ TEST_F(WorldTest, BallsHaveTheirSizesDensitiesAndStartPositions) {
         EXPECT_EQ(p.x, c.x);
         EXPECT_EQ(p.y, c.y);
         EXPECT_EQ(p.z, c.z);
-        EXPECT_TRUE(c.ball->isDynamic());
+        EXPECT_TRUE(nx_testing::isDynamic(*c.ball));
         const float volume = 4.0f / 3.0f * 3.14159265f * c.radius * c.radius * c.radius;
         EXPECT_NEAR(c.ball->getMass(), c.density * volume, c.density * volume * 1e-4f);
         ASSERT_EQ(c.ball->getNbShapes(), 1u);
@@ -236,7 +237,7 @@ TEST_F(WorldTest, RestartRebuildsEverythingAndShutdownIsSafeTwice) {
 TEST_F(WorldTest, NoSceneLeavesTheWorldEmptyWithAConsoleLine) {
     RecordingMap map;
     currentMap = &map;
-    NxSetSceneCreationRefused(true);
+    nx_testing::setSceneCreationRefused(true);
     const std::string out = initCaptured();
     EXPECT_EQ(physicsScene, nullptr);
     EXPECT_NE(physicsSdk, nullptr);
@@ -322,7 +323,7 @@ TEST_F(WorldTest, FirstStepIsShortAndALongGapIsCapped) {
     // The most one step simulates: 8 sub-steps of 1/60 s.
     EXPECT_EQ(frameTime, 8.0f / 60.0f);
     waitForResults();
-    EXPECT_EQ(physicsScene->lastSubStepCount(), 8u);
+    EXPECT_EQ(nx_testing::lastSubStepCount(*physicsScene), 8u);
     stepPhysics();
     EXPECT_LT(frameTime, 0.05f);
 }
@@ -333,14 +334,14 @@ TEST_F(WorldTest, AfterAPauseTheRestartedClockStepsOneFrameAndPushesStayFrameSiz
     stepPhysics();
     waitForResults();
     const float mass = gforceBall->getMass();
-    const float before = gforceBall->getLinearVelocity().x;
+    const float before = nx_testing::linearVelocity(*gforceBall).x;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a visit to the menu
     // Play resumes.
     restartFrameClock();
     stepPhysics();
     EXPECT_LT(frameTime, 0.05f);
     waitForResults();
-    EXPECT_LE(physicsScene->lastSubStepCount(), 1u);
+    EXPECT_LE(nx_testing::lastSubStepCount(*physicsScene), 1u);
     // The next frame's held push (mass x direction x 500 x frameTime, for
     // one 1/60 s sub-step): about 500 / 3600 = 0.14 m/s in a frame of 1/60 s,
     // where a frame time of 8/60 s would give 1.1 m/s.
@@ -349,7 +350,7 @@ TEST_F(WorldTest, AfterAPauseTheRestartedClockStepsOneFrameAndPushesStayFrameSiz
     pushActor(direction, gforceBall, force, 500.0f);
     physicsScene->simulate(1.0f / 60.0f);
     waitForResults();
-    EXPECT_LT(gforceBall->getLinearVelocity().x - before, 0.5f);
+    EXPECT_LT(nx_testing::linearVelocity(*gforceBall).x - before, 0.5f);
 }
 
 TEST_F(WorldTest, LongestStepFollowsTheScenesOwnStepping) {
@@ -372,7 +373,7 @@ TEST_F(WorldTest, LongestStepFollowsTheScenesOwnStepping) {
     stepPhysics();
     EXPECT_EQ(frameTime, 4.0f / 120.0f);
     waitForResults();
-    EXPECT_EQ(scene->lastSubStepCount(), 4u);
+    EXPECT_EQ(nx_testing::lastSubStepCount(*scene), 4u);
     physicsScene = levelScene;
     physicsSdk->releaseScene(*scene);
 }
@@ -412,7 +413,7 @@ TEST_F(WorldTest, PushIsScaledByTheFrameTime) {
     EXPECT_EQ(out.z, -7.8125f);
     physicsScene->simulate(1.0f / 60.0f);
     waitForResults();
-    const NxVec3 v = glowBall->getLinearVelocity();
+    const NxVec3 v = nx_testing::linearVelocity(*glowBall);
     const float perForce = 1.0f / glowBall->getMass() / 60.0f;
     EXPECT_NEAR(v.x, 15.625f * perForce, 1e-6f);
     EXPECT_NEAR(v.z, -7.8125f * perForce, 1e-6f);
@@ -457,7 +458,7 @@ TEST_F(WorldTest, NonFinitePushIsNotApplied) {
     waitForResults();
     const NxVec3 p = stickyBall->getGlobalPosition();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
-    EXPECT_EQ(stickyBall->getLinearVelocity().z, 0.0f);
+    EXPECT_EQ(nx_testing::linearVelocity(*stickyBall).z, 0.0f);
 }
 
 // ---------------------------------------------------------------------------
@@ -653,7 +654,7 @@ TEST_F(StreamTest, CookedMeshRoundTripsThroughAFile) {
         UserStream in("mesh.bin", "rb");
         NxTriangleMesh* mesh = sdk->createTriangleMesh(in);
         ASSERT_NE(mesh, nullptr) << cells;
-        EXPECT_EQ(mesh->getTriangleCount(), unsigned(2 * cells * cells));
+        EXPECT_EQ(nx_testing::triangleCount(*mesh), unsigned(2 * cells * cells));
     }
     sdk->release();
 }

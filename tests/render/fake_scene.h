@@ -27,7 +27,6 @@ public:
     void setGlobalPosition(const NxVec3&) override {}
     unsigned getNbShapes() const override { return unsigned(shapes_.size()); }
     NxShape* const* getShapes() const override { return shapes_.empty() ? nullptr : shapes_.data(); }
-    bool isDynamic() const override { return true; }
 
 private:
     std::vector<std::unique_ptr<StubShape>> owned_;

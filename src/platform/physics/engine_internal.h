@@ -19,9 +19,11 @@
 // - Trigger shapes are not in the Bullet world: each sub-step they are tested
 //   with contactTest against dynamic bodies only (sleeping ones too).
 //
-// Files: mesh.cpp (triangle meshes, the cooked format, cooking), actor.cpp
-// (actors, shapes, descriptor checks), scene.cpp (scenes, stepping, the SDK,
-// the loader entry points), reports.cpp (contacts, triggers, raycasts).
+// Files: mesh.cpp (triangle meshes, the cooked format, the cooking library),
+// actor.cpp (actors, shapes, the shape, body and actor descriptor checks),
+// scene.cpp (scenes, stepping, the default material, the SDK), reports.cpp
+// (contacts, triggers, raycasts), testing.cpp (the read-backs of nx_testing.h).
+// Each descriptor check and loader entry point stands with what it makes.
 #pragma once
 
 #include <btBulletCollisionCommon.h>
@@ -95,7 +97,8 @@ class MeshImpl final : public NxTriangleMesh {
 public:
     // Takes checked arrays (every vertex finite, every index in range).
     explicit MeshImpl(MeshArrays arrays);
-    unsigned getTriangleCount() const override { return static_cast<unsigned>(arrays_.indices.size() / 3); }
+    // Read back by tests (nx_testing.h).
+    unsigned getTriangleCount() const { return static_cast<unsigned>(arrays_.indices.size() / 3); }
     btBvhTriangleMeshShape* shape() const { return shape_.get(); }
 
 private:
@@ -123,9 +126,10 @@ public:
     void setRestitution(float value) override;
     void setStaticFriction(float value) override;
     void setDynamicFriction(float value) override;
-    float getRestitution() const override { return restitution_; }
-    float getStaticFriction() const override { return staticFriction_; }
-    float getDynamicFriction() const override { return dynamicFriction_; }
+    // Read by the scene, and by tests (nx_testing.h).
+    float getRestitution() const { return restitution_; }
+    float getStaticFriction() const { return staticFriction_; }
+    float getDynamicFriction() const { return dynamicFriction_; }
 
 private:
     SceneImpl* scene_;
@@ -185,16 +189,18 @@ public:
     const char* getName() const override { return name; }
     NxVec3 getGlobalPosition() const override { return fromBt(currentPose().getOrigin()); }
     void setGlobalPosition(const NxVec3& position) override;
-    NxMat33 getGlobalOrientation() const override { return fromBt(currentPose().getBasis()); }
     void moveGlobalOrientation(const NxMat33& rotation) override;
     unsigned getNbShapes() const override { return static_cast<unsigned>(shapeList.size()); }
     NxShape* const* getShapes() const override { return shapeList.data(); }
     float getMass() const override { return mass; }
-    bool isDynamic() const override { return hasBody; }
     void addForce(const NxVec3& force, NxForceMode mode, bool wakeup) override;
     void raiseBodyFlag(unsigned flag) override;
-    bool isSleeping() const override { return simulated() && !body->isActive(); }
-    NxVec3 getLinearVelocity() const override { return body && hasBody ? fromBt(body->getLinearVelocity()) : NxVec3(); }
+
+    // Read back by tests (nx_testing.h).
+    NxMat33 getGlobalOrientation() const { return fromBt(currentPose().getBasis()); }
+    bool isDynamic() const { return hasBody; }
+    bool isSleeping() const { return simulated() && !body->isActive(); }
+    NxVec3 getLinearVelocity() const { return body && hasBody ? fromBt(body->getLinearVelocity()) : NxVec3(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -227,7 +233,9 @@ public:
 
     NxActor* createActor(const NxActorDesc& desc) override;
     void setActorPairFlags(NxActor& a, NxActor& b, unsigned flags) override;
-    unsigned getActorPairFlags(NxActor& a, NxActor& b) const override;
+    // Read back by tests (nx_testing.h).
+    unsigned getActorPairFlags(const NxActor& a, const NxActor& b) const;
+    unsigned lastSubStepCount() const { return lastSubSteps_; }
     unsigned getNbActors() const override { return static_cast<unsigned>(actorList_.size()); }
     NxActor** getActors() override { return actorList_.data(); }
     NxMaterial* getMaterialFromIndex(unsigned index) override { return index == 0 ? &material_ : nullptr; }
@@ -241,7 +249,6 @@ public:
     }
     void flushStream() override {}
     bool fetchResults(unsigned, bool, unsigned* errorState) override;
-    unsigned lastSubStepCount() const override { return lastSubSteps_; }
     void getTiming(float& maxTimestep, unsigned& maxIter) const override {
         maxTimestep = timestep_;
         maxIter = maxIter_;
@@ -323,9 +330,11 @@ public:
     SdkImpl();
     ~SdkImpl() override;
     bool setParameter(int parameter, float value) override;
-    float getParameter(int parameter) const override {
+    // Read back by tests (nx_testing.h).
+    float getParameter(int parameter) const {
         return parameter >= 0 && parameter < kParameterCount ? parameters_[parameter] : 0.0f;
     }
+    int remoteDebuggerPort() const { return remoteDebuggerPort_; }
     NxScene* createScene(const NxSceneDesc& desc) override;
     void releaseScene(NxScene& scene) override;
     NxTriangleMesh* createTriangleMesh(const NxStream& stream) override { return keep(meshFromCookedStream(stream)); }
@@ -333,7 +342,6 @@ public:
         return keep(meshFromDesc(desc));
     }
     void connectRemoteDebugger(const char* host, int port, unsigned eventMask) override;
-    int remoteDebuggerPort() const override { return remoteDebuggerPort_; }
     void release() override { delete this; }
 
 private:
@@ -346,7 +354,7 @@ private:
     float parameters_[kParameterCount] = {};
 };
 
-// While set, every createScene answers null (NxSetSceneCreationRefused).
+// While set, every createScene answers null (nx_testing::setSceneCreationRefused).
 extern bool sceneCreationRefused;
 
 }  // namespace nx_engine

@@ -6,6 +6,9 @@
 // by the scene descriptor. Rotations are 3x3 matrices stored row by row.
 // All objects are owned by the engine: actors and shapes belong to their
 // scene and die with it; the scene belongs to the SDK.
+//
+// Only what the game calls stands here; what tests and benchmarks read back
+// (velocities, sub-step counts, parameters, ...) is in nx_testing.h.
 #pragma once
 
 #include <cfloat>
@@ -235,7 +238,7 @@ class NxSceneDesc {
 public:
     bool isValid() const;
     NxVec3 gravity;
-    int simType = 0;  // 0 software, 1 hardware
+    int simType = 0;                           // 0 software, 1 hardware
     float maxTimestep = NxDefaultMaxTimestep;  // seconds per sub-step
     unsigned maxIter = NxDefaultMaxIter;       // sub-steps per simulate call, at most
 };
@@ -276,19 +279,14 @@ public:
     // on it from the next step on. A later getGlobalPosition returns exactly
     // the floats written.
     virtual void setGlobalPosition(const NxVec3& position) = 0;
-    virtual NxMat33 getGlobalOrientation() const = 0;
     virtual void moveGlobalOrientation(const NxMat33& rotation) = 0;  // kinematic
     virtual unsigned getNbShapes() const = 0;
     virtual NxShape* const* getShapes() const = 0;
     virtual float getMass() const = 0;
-    virtual bool isDynamic() const = 0;
     // Accumulated and applied once in the next simulation sub-step that runs.
     // A non-finite force is dropped.
     virtual void addForce(const NxVec3& force, NxForceMode mode = NxForcePlain, bool wakeup = true) = 0;
     virtual void raiseBodyFlag(unsigned flag) = 0;
-    virtual NxVec3 getLinearVelocity() const = 0;
-    // True while a dynamic actor rests asleep (static actors: false).
-    virtual bool isSleeping() const { return false; }
 };
 
 class NxMaterial {
@@ -297,9 +295,6 @@ public:
     virtual void setRestitution(float value) = 0;
     virtual void setStaticFriction(float value) = 0;
     virtual void setDynamicFriction(float value) = 0;
-    virtual float getRestitution() const = 0;
-    virtual float getStaticFriction() const = 0;
-    virtual float getDynamicFriction() const = 0;
 };
 
 class NxScene {
@@ -307,9 +302,8 @@ public:
     virtual ~NxScene() = default;
     virtual NxActor* createActor(const NxActorDesc& desc) = 0;  // null on failure
     virtual void setActorPairFlags(NxActor& a, NxActor& b, unsigned flags) = 0;
-    virtual unsigned getActorPairFlags(NxActor& a, NxActor& b) const = 0;
     virtual unsigned getNbActors() const = 0;
-    virtual NxActor** getActors() = 0;  // creation order
+    virtual NxActor** getActors() = 0;                             // creation order
     virtual NxMaterial* getMaterialFromIndex(unsigned index) = 0;  // 0: default material
     virtual void setUserContactReport(NxUserContactReport* report) = 0;
     virtual void setUserTriggerReport(NxUserTriggerReport* report) = 0;
@@ -326,26 +320,23 @@ public:
     // step is finished (always, for this engine).
     virtual bool fetchResults(unsigned status = NxRigidBodyFinished, bool block = false,
                               unsigned* errorState = nullptr) = 0;
-    // Number of fixed sub-steps the last fetched step ran (for tests).
-    virtual unsigned lastSubStepCount() const = 0;
     // The scene's stepping: seconds per fixed sub-step and the most sub-steps
     // one simulate call runs (so the longest time one step simulates is
     // maxTimestep * maxIter).
     virtual void getTiming(float& maxTimestep, unsigned& maxIter) const = 0;
 };
 
+// A mesh the SDK made (from a cooked stream or a descriptor); it lives as
+// long as the SDK.
 class NxTriangleMesh {
 public:
     virtual ~NxTriangleMesh() = default;
-    virtual unsigned getTriangleCount() const = 0;
 };
 
 class NxPhysicsSDK {
 public:
     virtual ~NxPhysicsSDK() = default;
     virtual bool setParameter(int parameter, float value) = 0;
-    // The value last set for the parameter; 0 for one never set or out of range.
-    virtual float getParameter(int parameter) const = 0;
     virtual NxScene* createScene(const NxSceneDesc& desc) = 0;
     virtual void releaseScene(NxScene& scene) = 0;
     // Reads a cooked mesh; null (and a console line) when the stream is damaged.
@@ -355,9 +346,6 @@ public:
     virtual NxTriangleMesh* createTriangleMeshFromDesc(const NxTriangleMeshDesc& desc) = 0;
     // Remote debugger: only the local machine; never blocks a frame.
     virtual void connectRemoteDebugger(const char* host, int port, unsigned eventMask) = 0;
-    // The port of the last connection asked for on the local machine; 0 when
-    // none (this engine has no debugger: the request is only recorded).
-    virtual int remoteDebuggerPort() const { return 0; }
     virtual void release() = 0;
 };
 
@@ -371,6 +359,3 @@ public:
 // Loader entry points. Both answer null for a version word they do not know.
 NxPhysicsSDK* NxCreatePhysicsSDK(unsigned sdkVersion);
 NxCookingInterface* NxGetCookingLib(unsigned sdkVersion);
-// Test hook: while set, every createScene answers null (exercises the game's
-// no-scene path). Off by default.
-void NxSetSceneCreationRefused(bool refuse);

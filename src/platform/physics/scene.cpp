@@ -78,7 +78,7 @@ void SceneImpl::setActorPairFlags(NxActor& a, NxActor& b, unsigned flags) {
     record.flags = flags;
 }
 
-unsigned SceneImpl::getActorPairFlags(NxActor& a, NxActor& b) const {
+unsigned SceneImpl::getActorPairFlags(const NxActor& a, const NxActor& b) const {
     const ActorImpl* first = owned(&a);
     const ActorImpl* second = owned(&b);
     if (!first || !second) return 0;
@@ -213,5 +213,3 @@ NxPhysicsSDK* NxCreatePhysicsSDK(unsigned sdkVersion) {
     if (sdkVersion != NxSdkVersion) return nullptr;
     return new nx_engine::SdkImpl();
 }
-
-void NxSetSceneCreationRefused(bool refuse) { nx_engine::sceneCreationRefused = refuse; }
