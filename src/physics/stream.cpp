@@ -1,6 +1,7 @@
 // The cooking stream (UserStream over a file) and the level's static
 // triangle-mesh actor, cooked into "cooked.bin" and read back at every start.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/globals.h"
@@ -139,6 +140,16 @@ NxActor* createLevelMeshActor() {
                             geometry.indices.size() >= static_cast<std::size_t>(vertexCount);
     if (!consistent || vertexCount / 3 == 0) {
         std::printf("The level's collision mesh is empty: no level collision actor\n");
+        return nullptr;
+    }
+    // The engine refuses a mesh with a coordinate that is not a finite
+    // number: say so once, here, before "cooked.bin" is written or read.
+    const auto end = geometry.vertices.begin() + std::ptrdiff_t(vertexCount) * 3;
+    const auto bad = std::find_if(geometry.vertices.begin(), end, [](float v) { return !std::isfinite(v); });
+    if (bad != end) {
+        const int vertex = int((bad - geometry.vertices.begin()) / 3);
+        std::printf("The level's collision mesh is damaged (vertex %d is not finite): no level collision actor\n",
+                    vertex);
         return nullptr;
     }
     NxTriangleMeshDesc meshDesc;

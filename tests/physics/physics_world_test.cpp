@@ -264,17 +264,34 @@ TEST_F(WorldTest, EmptyLevelMeshGivesNoMeshActorAndPlayGoesOn) {
     EXPECT_LT(stickyBall->getGlobalPosition().y, 4.5f);  // falls: nothing below
 }
 
-TEST_F(WorldTest, OneNonFiniteVertexCostsTheMeshActor) {
-    // What the play frame then finds: a scene and balls, but no level mesh.
-    for (float bad : {std::nanf(""), INFINITY}) {
+TEST_F(WorldTest, OneNonFiniteVertexCostsTheMeshActorWithOneLine) {
+    // What the play frame then finds: a scene and balls, but no level mesh
+    // (it says so and goes back to the menu). The mesh is refused once,
+    // before cooking: one line, and "cooked.bin" from the last start is
+    // neither rewritten nor read back.
+    const std::vector<unsigned char> previous = {'l', 'a', 's', 't'};
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
         setFloorGeometry(8, 20, 0);
-        levelGeometry.vertices[40] = bad;
+        levelGeometry.vertices[40] = bad;  // y of vertex 13
+        writeFile("cooked.bin", previous);
         const std::string out = initCaptured();
         ASSERT_NE(physicsScene, nullptr);
         EXPECT_NE(gforceBall, nullptr);
-        EXPECT_EQ(levelMeshActor, nullptr) << bad << ": " << out;
+        EXPECT_EQ(levelMeshActor, nullptr) << bad;
+        EXPECT_EQ(out,
+                  "The level's collision mesh is damaged (vertex 13 is not finite): no level collision actor\n"
+                  "Creating Sphere \nCreating Sphere \nCreating Sphere \nStarting PhysX \n")
+            << bad;
+        EXPECT_EQ(readFile("cooked.bin"), previous) << bad;
         shutdownPhysics();
     }
+    // The last of the two stray points that take part in no triangle counts too.
+    setFloorGeometry(1, 5, 0);
+    levelGeometry.vertices.insert(levelGeometry.vertices.end(), {1, 2, 3, 4, 5, std::nanf("")});
+    levelGeometry.indices.insert(levelGeometry.indices.end(), {6, 7});
+    levelGeometry.vertexCount = 8;
+    EXPECT_NE(initCaptured().find("(vertex 7 is not finite)"), std::string::npos);
+    EXPECT_EQ(levelMeshActor, nullptr);
 }
 
 TEST_F(WorldTest, TwoStrayPointsTakePartInNoTriangle) {
