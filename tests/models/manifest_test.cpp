@@ -8,6 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include <assimp/DefaultLogger.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/LogStream.hpp>
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include "manifest.h"
@@ -138,6 +142,36 @@ TEST(GeneratedModels, AreTriangleListsWithUvsAndUnitNormals) {
         }
         EXPECT_EQ(badNormals, 0) << entry.path;
     }
+}
+
+// Collects what Assimp reports as errors while it is attached.
+class ErrorLog : public Assimp::LogStream {
+public:
+    std::string text;
+    void write(const char* message) override { text += message; }
+};
+
+// Assimp reads every generated model without an error of its own: no file
+// names a layer element it does not define (its FBX writer lists a colour
+// layer in every mesh, which the generator takes out again).
+TEST(GeneratedModels, ReadWithoutReaderErrors) {
+    Assimp::DefaultLogger::create("", Assimp::Logger::NORMAL, 0);
+    ErrorLog errors;
+    Assimp::DefaultLogger::get()->attachStream(&errors, Assimp::Logger::Err);
+    int read = 0;
+    for (const datagen::ManifestEntry& entry : datagen::manifest()) {
+        if (entry.kind != datagen::FileKind::Model) continue;
+        if (!fs::exists(hostPath(entry.path))) continue;  // reported by the size test
+        errors.text.clear();
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(hostPath(entry.path), 0);
+        EXPECT_NE(scene, nullptr) << entry.path << ": " << importer.GetErrorString();
+        EXPECT_EQ(errors.text, "") << entry.path;
+        ++read;
+    }
+    Assimp::DefaultLogger::get()->detachStream(&errors, Assimp::Logger::Err);
+    Assimp::DefaultLogger::kill();
+    EXPECT_GT(read, 0);
 }
 
 // The screen quad's exact layout: every picture and overlay depends on it.

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <assimp/Exporter.hpp>
 #include <assimp/material.h>
@@ -257,6 +259,56 @@ std::string normaliseTimeStamp(const std::string& text) {
     return out;
 }
 
+// The text of a line without its leading tabs and spaces.
+std::string_view unindented(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view() : line.substr(first);
+}
+
+// Assimp's ASCII writer lists a "LayerElementColor" in every mesh's Layer
+// block, also when it writes no colour element; every reader that resolves
+// the layer then complains about the missing element. Drops each
+// "LayerElement: { Type: "X" ... }" entry of a Layer block whose element X
+// the file does not define ("X: 0 {" at the start of a line).
+std::string dropUndefinedLayerElements(const std::string& text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<std::string_view> defined;
+    for (std::string_view line : lines) {
+        const std::string_view body = unindented(line);
+        const std::size_t colon = body.find(':');
+        if (body.rfind("LayerElement", 0) == 0 && colon != std::string_view::npos && colon > 12 &&
+            body.back() == '{')
+            defined.push_back(body.substr(0, colon));
+    }
+    const auto isDefined = [&defined](std::string_view name) {
+        return std::find(defined.begin(), defined.end(), name) != defined.end();
+    };
+
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (unindented(lines[i]).rfind("LayerElement:", 0) == 0 && i + 1 < lines.size()) {
+            const std::string_view type = unindented(lines[i + 1]);
+            const std::string_view prefix = "Type: \"";
+            if (type.rfind(prefix, 0) == 0 && type.size() > prefix.size() && type.back() == '"' &&
+                !isDefined(type.substr(prefix.size(), type.size() - prefix.size() - 1))) {
+                // Skip the entry up to and with its closing brace.
+                while (i < lines.size() && unindented(lines[i]) != "}") ++i;
+                continue;
+            }
+        }
+        out += lines[i];
+        if (i + 1 < lines.size()) out += '\n';
+    }
+    return out;
+}
+
 aiVector3D toAi(glm::vec3 v) { return aiVector3D(v.x, v.y, v.z); }
 
 }  // namespace
@@ -322,8 +374,8 @@ void writeFbx(const std::string& gamePath, const Mesh& mesh, const std::string& 
     Assimp::Exporter exporter;
     const aiExportDataBlob* blob = exporter.ExportToBlob(scene.get(), "fbxa");
     if (!blob) fail("cannot export " + gamePath + ": " + exporter.GetErrorString());
-    const std::string text =
-        normaliseTimeStamp(std::string(static_cast<const char*>(blob->data), static_cast<std::size_t>(blob->size)));
+    const std::string text = dropUndefinedLayerElements(
+        normaliseTimeStamp(std::string(static_cast<const char*>(blob->data), static_cast<std::size_t>(blob->size))));
     writeBytes(gamePath, text.data(), text.size());
 }
 
