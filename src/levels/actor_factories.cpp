@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "levels/default_map.h"
-#include "models/models.h"
 
 namespace levels {
 
@@ -109,27 +108,6 @@ NxActor* createCapsuleActor(NxScene* scene, glm::vec3 position, float radius, fl
     pActor->setName(hiddenActorName);
     pActor->raiseBodyFlag(NxBodyKinematic);
     return pActor;
-}
-
-void createNamedTriggers(DefaultMap& level, glm::vec3& triggerSize, const TriggerEntry* table, std::size_t count,
-                         NxActor** actors) {
-    for (std::size_t i = 0; i < count; ++i) {
-        triggerSize = table[i].size;
-        actors[i] = level.createTrigger(table[i].position);
-        // A trigger the engine could not make is left out (already reported).
-        if (actors[i]) actors[i]->setName(*table[i].name);
-    }
-}
-
-Sphere* newLoadedModel(const char* path) {
-    Sphere* record = new Sphere();
-    loadModel(record, path);
-    return record;
-}
-
-void loadButtonTextures(Sphere* buttonModel) {
-    loadColorTexture(buttonModel, "Common\\button.raw", 128, 128);
-    loadNormalMap(buttonModel, "Common\\glowN.raw", 128, 128);
 }
 
 }  // namespace levels

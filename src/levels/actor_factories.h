@@ -1,4 +1,4 @@
-// Actor factories and model helpers shared by the level classes (private to
+// The actor factories behind the level classes (private to
 // src/levels). Every factory builds one actor with one shape in the given
 // scene and returns it, or null when the scene cannot make it. A failed check
 // prints one console line naming the level's source ("Map1: check failed:
@@ -7,14 +7,9 @@
 // Positions and sizes are world units; half-extents throughout.
 #pragma once
 
-#include <cstddef>
-
 #include <glm/glm.hpp>
 
 #include "platform/physics/nx.h"
-
-class DefaultMap;
-struct Sphere;
 
 namespace levels {
 
@@ -49,31 +44,5 @@ NxActor* createStaticBoxActor(NxScene* scene, glm::vec3 position, glm::vec3 half
 // cases, which changes nothing on a static actor.
 NxActor* createCapsuleActor(NxScene* scene, glm::vec3 position, float radius, float height, bool kinematic,
                             const char* levelSource);
-
-// One trigger of a level's table: the position given to createTrigger (the
-// box sits triggerShapeOffset higher), its half-extents, and the address of
-// the shared name constant it is named with.
-struct TriggerEntry {
-    glm::vec3 position;
-    glm::vec3 size;
-    const char* const* name;
-};
-
-// Makes the table's triggers in table order through level.createTrigger,
-// setting triggerSize (the level's own) to each entry's size first, and names
-// every trigger made; actors[i] receives entry i's actor, null when the engine
-// could not make it (already reported). triggerSize keeps the last size.
-void createNamedTriggers(DefaultMap& level, glm::vec3& triggerSize, const TriggerEntry* table, std::size_t count,
-                         NxActor** actors);
-template <std::size_t N>
-void createNamedTriggers(DefaultMap& level, glm::vec3& triggerSize, const TriggerEntry (&table)[N],
-                         NxActor* (&actors)[N]) {
-    createNamedTriggers(level, triggerSize, table, N, actors);
-}
-
-// A new model record (owned by the caller) with the model file at path loaded.
-Sphere* newLoadedModel(const char* path);
-// Loads the button model's colour texture and normal map (128 x 128 each).
-void loadButtonTextures(Sphere* buttonModel);
 
 }  // namespace levels

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "levels/actor_factories.h"
 #include "models/models.h"
 #include "platform/window/window.h"
 
@@ -27,15 +26,24 @@ Map2TriggerCallback map2TriggerCallback;
 
 namespace {
 
-const char* const levelSource = "Map2";
+using namespace level2_layout;
 
-const glm::vec3 lightPositionStart(-159.0f, 164.0f, -100.0f);
-const glm::vec3 lightTargetStart(28.0f, 0.0f, -134.6f);
 const glm::vec3 buttonTriggerSize(1.5f, 0.2f, 1.5f);
+
+const LevelSetup setup = {
+    "Map2",
+    "Common\\middleMap\\schinyPhisx.fbx",
+    buttonTriggerSize,
+    {-159.0f, 164.0f, -100.0f},
+    {28.0f, 0.0f, -134.6f},
+    &map2Models,
+    &map2Status,
+    /*kinematicCapsule=*/true,
+    /*rotatedBoxHalfExtents: triggerSize=*/nullptr,
+};
 
 // Model-list entries that follow moving parts.
 constexpr std::size_t bridgeEntry = 0;
-constexpr std::size_t rollerPictureEntry = 4;
 constexpr std::size_t platformAEntry = 5;
 constexpr std::size_t platformBEntry = 6;
 constexpr std::size_t platformCEntry = 7;
@@ -57,37 +65,23 @@ constexpr double bridgeDelaySeconds = 6.0;
 constexpr float rollerStep = 0.00008f;  // radians per call
 constexpr float rollerTilt = 1.57f;     // lays the capsule's y axis along world z
 
-struct SceneryEntry {
-    const char* model;
-    const char* colorTexture;
-    const char* normalMap;
-    int textureSize;  // texels, square
-    bool translated;
-    glm::vec3 position;  // world translation (start position of the part it stands for)
-};
 const char* const partColour = "Common\\middleMap\\schiny-boden-c.raw";
 const char* const partNormal = "Common\\middleMap\\schiny-boden-n.raw";
-// Start positions of the moving boxes; their models start there too.
-const glm::vec3 platformAStart(29.519f, -9.173f, -57.08f);
-const glm::vec3 platformBStart(1.521f, -3.152f, -57.08f);
-const glm::vec3 platformCStart(-18.096f, -9.152f, -65.625f);
-const glm::vec3 liftStart(0.0f, -7.64f, -7.38f);
-const glm::vec3 wallStart(10.24f, 0.0f, -93.831f);
+// Scenery records in model-list order; the moving parts' models start where
+// their parts start. The roller's picture turns about z on its own.
 const SceneryEntry sceneryTable[] = {
-    {"Common\\middleMap\\platte.fbx", "Common\\middleMap\\platte-c.raw", "Common\\middleMap\\platte-n.raw", 512, true,
-     glm::vec3(0.0f)},
-    {"Common\\middleMap\\rander.fbx", "Common\\middleMap\\rander-c.raw", "Common\\middleMap\\rander-n.raw", 512, false,
-     glm::vec3(0.0f)},
-    {"Common\\middleMap\\schiny-boden-textur.fbx", partColour, partNormal, 512, false, glm::vec3(0.0f)},
+    {"Common\\middleMap\\platte.fbx", "Common\\middleMap\\platte-c.raw", "Common\\middleMap\\platte-n.raw", 512, true},
+    {"Common\\middleMap\\rander.fbx", "Common\\middleMap\\rander-c.raw", "Common\\middleMap\\rander-n.raw", 512, false},
+    {"Common\\middleMap\\schiny-boden-textur.fbx", partColour, partNormal, 512, false},
     {"Common\\middleMap\\schinyraum.fbx", "Common\\middleMap\\schinyraum-c.raw", "Common\\middleMap\\schinyraum-n.raw",
-     1024, false, glm::vec3(0.0f)},
+     1024, false},
     {"Common\\middleMap\\valzer.fbx", "Common\\middleMap\\valzer.raw", "Common\\middleMap\\valzer-n.raw", 512, true,
-     glm::vec3(0.0f, -9.708f, 0.0f)},
+     glm::vec3(0.0f, -9.708f, 0.0f), 15.0f, glm::vec3(0.0f, 0.0f, 1.0f)},
     {"Common\\middleMap\\bwTeil1.fbx", partColour, partNormal, 512, true, platformAStart},
     {"Common\\middleMap\\bwTeil1.fbx", partColour, partNormal, 512, true, platformBStart},
     {"Common\\middleMap\\bwTeil3.fbx", partColour, partNormal, 512, true, platformCStart},
     {"Common\\middleMap\\ausenwand.fbx", "Common\\middleMap\\ausenwand-c.raw", "Common\\middleMap\\ausenwand-n.raw",
-     512, false, glm::vec3(0.0f)},
+     512, false},
     {"Common\\middleMap\\bwTeil5.fbx", partColour, partNormal, 512, true, liftStart},
     {"Common\\middleMap\\bwTeil6.fbx", partColour, partNormal, 512, true, wallStart},
 };
@@ -96,13 +90,13 @@ constexpr std::size_t sceneryCount = sizeof(sceneryTable) / sizeof(sceneryTable[
 const std::size_t textureOrder[sceneryCount] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8};
 
 // The triggers in creation order.
-const levels::TriggerEntry triggerTable[] = {
+const TriggerEntry triggerTable[] = {
     {{48.0f, -1.8f, -49.0f}, buttonTriggerSize, &triggerActorName},           // platform pair
     {{48.0f, -1.8f, -43.0f}, buttonTriggerSize, &triggerActor2Name},          // see-saw
     {{72.643f, -1.8f, -6.748f}, buttonTriggerSize, &triggerActor3Name},       // platform switch
     {{-56.624f, -1.8f, -20.566f}, buttonTriggerSize, &triggerActor4Name},     // lift
     {{37.9f, -1.8f, -94.0f}, buttonTriggerSize, &triggerActor5Name},          // wall stop
-    {{38.0f, -2.5f, -122.0f}, {4.45f, 0.5f, 14.0f}, &triggerActor6Name},      // bridge
+    {{38.0f, -2.5f, -122.0f}, {bridgeHalfExtents.x, 0.5f, bridgeHalfExtents.z}, &triggerActor6Name},  // bridge
     {{0.0f, 8.0f, -288.854f}, {10.0f, 10.0f, 10.0f}, &triggerActor7Name},     // goal
     {{0.0f, -150.0f, 0.0f}, {fallPlaneHalfWidth, 1.0f, fallPlaneHalfWidth}, &triggerActor8Name},  // fall plane
 };
@@ -222,27 +216,13 @@ void advanceMap2Movers(double (*clock)()) {
     }
 }
 
-Map2::Map2()
-    : triggerSize(buttonTriggerSize),
-      levelGeometryFile("Common\\middleMap\\schinyPhisx.fbx"),
-      lightPosition(lightPositionStart),
-      lightTarget(lightTargetStart) {
+Map2::Map2() : LevelBase(setup) {
     bridgeTimerStart = 0;
-    map2Status = StatusPlaying;
     wallEnabled = true;
     platformsEnabled = false;
-    for (const SceneryEntry& entry : sceneryTable) sceneryModels.push_back(levels::newLoadedModel(entry.model));
-    map2Models = sceneryModels;
-    buttonModel = levels::newLoadedModel("Common\\button.fbx");
+    loadScenery(sceneryTable);
+    loadButtonModel();
 }
-
-Map2::~Map2() {
-    if (map2Models == sceneryModels) map2Models.clear();
-    for (Sphere* record : sceneryModels) deleteModel(record);
-    deleteModel(buttonModel);
-}
-
-const char* Map2::getLevelGeometryFile() { return levelGeometryFile; }
 
 void Map2::init(NxScene* newScene, NxActor* newBall) {
     rollerAngle = 0.0f;
@@ -250,100 +230,42 @@ void Map2::init(NxScene* newScene, NxActor* newBall) {
     platformDirection = true;
     wallDirection = false;
     bridgeTimerStart = 0;
-    map2Status = StatusPlaying;
     wallEnabled = true;
     platformsEnabled = false;
-    scene = newScene;
-    ball = newBall;
     bridgeTimerArmed = true;
+    beginInit(newScene);
+    ball = newBall;
 
-    for (std::size_t entry : textureOrder) {
-        if (entry >= sceneryModels.size()) continue;
-        const SceneryEntry& row = sceneryTable[entry];
-        Sphere* record = sceneryModels[entry];
-        if (!texturesLoaded) {
-            loadColorTexture(record, row.colorTexture, row.textureSize, row.textureSize);
-            loadNormalMap(record, row.normalMap, row.textureSize, row.textureSize);
-        }
-        if (row.translated) {
-            record->translated = true;
-            record->position = row.position;
-        }
-        if (entry == rollerPictureEntry) {
-            record->rotating = true;
-            record->rotationAxis = glm::vec3(0.0f, 0.0f, 1.0f);
-            record->rotationSpeed = 15.0f;
-        }
-    }
-    if (!texturesLoaded) {
-        levels::loadButtonTextures(buttonModel);
-        texturesLoaded = true;
-    }
+    prepareScenery(sceneryTable, textureOrder);
+    loadButtonAndCrateTextures();
 
-    levels::createNamedTriggers(*this, triggerSize, triggerTable, triggerActors);
+    createTriggers(triggerTable, triggerActors);
     bridgeTrigger = triggerActors[bridgeTriggerIndex];
 
-    platformB = createStaticBox(platformBStart, {14.0045f, 3.041f, 5.426f});
-    platformA = createStaticBox(platformAStart, {14.0045f, 3.041f, 5.426f});
-    platformC = createStaticBox(platformCStart, {5.431f, 3.041f, 14.0045f});
-    liftPlatform = createStaticBox(liftStart, {3.309f, 1.6105f, 4.7585f});
-    movingWall = createStaticBox(wallStart, {13.028f, 4.0f, 0.3495f});
-    roller = createCapsule({0.0f, -9.7f, -172.017f}, 9.0f, 54.756f);
-    sinkingBridge = createStaticBox({38.405f, -0.413f, -122.085f}, {4.45f, 0.25f, 14.0f});
+    platformB = createStaticBox(platformBStart, platformHalfExtents);
+    platformA = createStaticBox(platformAStart, platformHalfExtents);
+    platformC = createStaticBox(platformCStart, platformCHalfExtents);
+    liftPlatform = createStaticBox(liftStart, liftHalfExtents);
+    movingWall = createStaticBox(wallStart, wallHalfExtents);
+    roller = createCapsule(rollerCentre, rollerRadius, rollerHeight);
+    sinkingBridge = createStaticBox(bridgeCentre, bridgeHalfExtents);
 
     // The contact handler hears of the ball touching each moving part.
-    if (scene && ball) {
-        NxActor* const parts[] = {platformA, platformB, platformC, roller, sinkingBridge, liftPlatform, movingWall};
-        for (NxActor* part : parts)
-            if (part) scene->setActorPairFlags(*part, *ball, NxContactAllTouchEvents);
-    }
+    NxActor* const parts[] = {platformA, platformB, platformC, roller, sinkingBridge, liftPlatform, movingWall};
+    reportBallContacts(parts, sizeof(parts) / sizeof(parts[0]));
 
-    if (scene) scene->setUserTriggerReport(&map2TriggerCallback);
+    registerTriggerReport(&map2TriggerCallback);
 }
-
-NxActor* Map2::createBox(glm::vec3 position, const char* name) {
-    return levels::createCrateActor(scene, position, name, levelSource);
-}
-
-std::vector<Sphere*> Map2::getModels() { return map2Models; }
-Sphere* Map2::getPropModel() { return propModel; }
 
 Sphere* Map2::getButtonModel() {
     advanceMap2Movers(glfw2::glfwGetTime);
     return buttonModel;
 }
 
-Sphere* Map2::getBoxModel() { return boxModel; }
-glm::vec3 Map2::getLightPosition() { return lightPosition; }
-glm::vec3 Map2::getLightTarget() { return lightTarget; }
-
-NxActor* Map2::createTrigger(glm::vec3 position) {
-    return levels::createTriggerActor(scene, position, triggerSize, levelSource);
-}
-
-NxActor* Map2::createRotatedBox(glm::vec3 position) {
-    return levels::createRotatedBoxActor(scene, position, triggerSize, levelSource);
-}
-
-NxActor* Map2::createStaticBox(glm::vec3 position, glm::vec3 halfExtents) {
-    return levels::createStaticBoxActor(scene, position, halfExtents, levelSource);
-}
-
-NxActor* Map2::createCapsule(glm::vec3 position, float radius, float height) {
-    return levels::createCapsuleActor(scene, position, radius, height, /*kinematic=*/true, levelSource);
-}
-
-void Map2::setPoint(int index, float x, float y, float z) {
-    pointIndex = index;
-    point = glm::vec3(x, y, z);
-}
-
-int Map2::getStatus() { return map2Status; }
-
 void Map2TriggerCallback::handleTrigger(NxShape& triggerShape, NxShape& /*otherShape: any ball counts*/,
                                         unsigned status) {
-    if (!(status & NxTriggerStay)) return;  // entering or leaving alone does nothing
-    const char* name = triggerShape.getActor().getName();
+    const char* name = stayingTriggerName(triggerShape, status);
+    if (!name) return;
     if (name == triggerActorName) {
         if (platformsEnabled) platformPairStep();
     } else if (name == triggerActor2Name) {

@@ -8,53 +8,23 @@
 
 #include <glm/glm.hpp>
 
-#include "levels/default_map.h"
+#include "levels/level2_layout.h"
+#include "levels/level_base.h"
 #include "platform/physics/nx.h"
 
-class Map2 : public DefaultMap {
+class Map2 : public LevelBase {
 public:
     // Loads the eleven scenery models and the button model.
     Map2();
-    // Frees this object's records with their GL textures; empties map2Models
-    // if it holds them.
-    ~Map2() override;
-    Map2(const Map2&) = delete;
-    Map2& operator=(const Map2&) = delete;
 
-    const char* getLevelGeometryFile() override;
+    // Puts the machinery back to its start and builds the triggers and the
+    // seven moving parts; the first init also loads the textures.
     void init(NxScene* scene, NxActor* ball) override;
-    NxActor* createBox(glm::vec3 position, const char* name) override;
-    std::vector<Sphere*> getModels() override;
-    Sphere* getPropModel() override;
     // Advances the roller, the wall and the bridge by one step, then answers
     // the button model (the drawing asks ten times per trigger per pass).
     Sphere* getButtonModel() override;
-    Sphere* getBoxModel() override;
-    glm::vec3 getLightPosition() override;
-    glm::vec3 getLightTarget() override;
-    NxActor* createTrigger(glm::vec3 position) override;
-    NxActor* createRotatedBox(glm::vec3 position) override;
-    NxActor* createStaticBox(glm::vec3 position, glm::vec3 halfExtents) override;
-    NxActor* createCapsule(glm::vec3 position, float radius, float height) override;
-    void setPoint(int index, float x, float y, float z) override;
-    int getStatus() override;
 
-    glm::vec3 point{0.0f};     // written only by setPoint
-    glm::vec3 triggerSize;     // half-extents of the next createTrigger (and rotated box)
-    int pointIndex = 0;        // written only by setPoint
-    NxScene* scene = nullptr;  // the scene of the last init; not owned
-    NxActor* ball = nullptr;   // the ball given to init (the sticky ball)
-    const char* levelGeometryFile;
     NxActor* triggerActors[8] = {};  // TriggerActor, 2, 3, 4, 5, 6, 7, 8
-    Sphere* propModel = nullptr;
-    Sphere* buttonModel = nullptr;  // owned
-    Sphere* boxModel = nullptr;
-    glm::vec3 lightPosition;  // world space
-    glm::vec3 lightTarget;    // world space
-
-private:
-    std::vector<Sphere*> sceneryModels;  // owned; map2Models holds them while this is the newest level-2 object
-    bool texturesLoaded = false;         // textures outlive physics restarts
 };
 
 // The trigger report of level 2: buttons move the platforms and the lift,

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 
-#include "levels/actor_factories.h"
 #include "models/models.h"
 
 std::vector<Sphere*> map3Models;
@@ -16,41 +15,44 @@ Map3TriggerCallback map3TriggerCallback;
 
 namespace {
 
-const char* const levelSource = "Map3";
+using level3_layout::bridgeCentres;
+using level3_layout::bridgeHalfExtents;
+using level3_layout::sceneryOffset;
 
-const glm::vec3 lightPositionStart(32.0f, 130.0f, -97.0f);
-const glm::vec3 lightTargetStart(-240.0f, -50.0f, 20.0f);
 const glm::vec3 buttonTriggerSize(1.5f, 1.0f, 1.5f);
 const glm::vec3 fallPlaneTriggerSize(fallPlaneHalfWidth, 1.0f, fallPlaneHalfWidth);
-// The scenery files are modelled 80 units east and 5 up of the collision mesh.
-const glm::vec3 sceneryOffset(-80.0f, -5.0f, 0.0f);
-const glm::vec3 bridgeHalfExtents(26.0f, 0.565f, 11.15f);
-const glm::vec3 bridgePositions[2] = {{-203.0f, 0.0f, 114.2f}, {-203.0f, 0.0f, 148.08f}};
 
-struct SceneryEntry {
-    const char* model;
-    const char* colorTexture;
-    const char* normalMap;
-    int textureSize;     // texels, square
-    glm::vec3 position;  // world translation
+const LevelSetup setup = {
+    "Map3",
+    "Common\\Map03\\kollision.fbx",
+    {1.5f, 0.2f, 1.5f},
+    {32.0f, 130.0f, -97.0f},
+    {-240.0f, -50.0f, 20.0f},
+    &map3Models,
+    &map3Status,
+    /*kinematicCapsule=*/true,
+    /*rotatedBoxHalfExtents: triggerSize=*/nullptr,
 };
+
+// Scenery records in model-list order: the scenery files around the
+// collision mesh, then one bridge model at each bridge.
 const SceneryEntry sceneryTable[] = {
-    {"Common\\Map03\\boden.fbx", "Common\\Map03\\1024boden.raw", "Common\\Map03\\1024bodenN.raw", 1024,
+    {"Common\\Map03\\boden.fbx", "Common\\Map03\\1024boden.raw", "Common\\Map03\\1024bodenN.raw", 1024, true,
      sceneryOffset},
-    {"Common\\Map03\\grundsteine.fbx", "Common\\Map03\\grundsteine.raw", "Common\\Map03\\grundsteineN.raw", 512,
+    {"Common\\Map03\\grundsteine.fbx", "Common\\Map03\\grundsteine.raw", "Common\\Map03\\grundsteineN.raw", 512, true,
      sceneryOffset},
-    {"Common\\Map03\\mauer.fbx", "Common\\Map03\\mauer.raw", "Common\\Map03\\mauerN.raw", 512, sceneryOffset},
-    {"Common\\Map03\\saeule.fbx", "Common\\Map03\\saeule.raw", "Common\\Map03\\saeuleN.raw", 512, sceneryOffset},
-    {"Common\\Map03\\sockel.fbx", "Common\\Map03\\1024sockel.raw", "Common\\Map03\\1024sockelN.raw", 1024,
+    {"Common\\Map03\\mauer.fbx", "Common\\Map03\\mauer.raw", "Common\\Map03\\mauerN.raw", 512, true, sceneryOffset},
+    {"Common\\Map03\\saeule.fbx", "Common\\Map03\\saeule.raw", "Common\\Map03\\saeuleN.raw", 512, true, sceneryOffset},
+    {"Common\\Map03\\sockel.fbx", "Common\\Map03\\1024sockel.raw", "Common\\Map03\\1024sockelN.raw", 1024, true,
      sceneryOffset},
-    {"Common\\Map03\\holz.fbx", "Common\\Map03\\holz.raw", "Common\\Map03\\holzN.raw", 512, sceneryOffset},
-    {"Common\\Map03\\kisten.fbx", "Common\\Map03\\kisten.raw", "Common\\Map03\\kistenN.raw", 512, sceneryOffset},
-    {"Common\\Map03\\bruecke.fbx", "Common\\Map03\\holz.raw", "Common\\Map03\\holzN.raw", 512, bridgePositions[0]},
-    {"Common\\Map03\\bruecke.fbx", "Common\\Map03\\holz.raw", "Common\\Map03\\holzN.raw", 512, bridgePositions[1]},
+    {"Common\\Map03\\holz.fbx", "Common\\Map03\\holz.raw", "Common\\Map03\\holzN.raw", 512, true, sceneryOffset},
+    {"Common\\Map03\\kisten.fbx", "Common\\Map03\\kisten.raw", "Common\\Map03\\kistenN.raw", 512, true, sceneryOffset},
+    {"Common\\Map03\\bruecke.fbx", "Common\\Map03\\holz.raw", "Common\\Map03\\holzN.raw", 512, true, bridgeCentres[0]},
+    {"Common\\Map03\\bruecke.fbx", "Common\\Map03\\holz.raw", "Common\\Map03\\holzN.raw", 512, true, bridgeCentres[1]},
 };
 
 // The triggers in creation order.
-const levels::TriggerEntry triggerTable[] = {
+const TriggerEntry triggerTable[] = {
     {{-200.0f, -136.0f, -27.5f}, buttonTriggerSize, &triggerActorName},
     {{-352.5f, 3.8f, 12.3f}, buttonTriggerSize, &triggerActor2Name},
     {{-205.7f, -1.8f, 190.6f}, buttonTriggerSize, &triggerActor3Name},
@@ -59,90 +61,29 @@ const levels::TriggerEntry triggerTable[] = {
 
 }  // namespace
 
-Map3::Map3()
-    : triggerSize(1.5f, 0.2f, 1.5f),
-      levelGeometryFile("Common\\Map03\\kollision.fbx"),
-      lightPosition(lightPositionStart),
-      lightTarget(lightTargetStart) {
-    map3Status = StatusPlaying;
+Map3::Map3() : LevelBase(setup) {
     buttonPressed1 = buttonPressed2 = buttonPressed3 = false;
-    for (const SceneryEntry& entry : sceneryTable) {
-        Sphere* record = levels::newLoadedModel(entry.model);
-        record->translated = true;
-        record->position = entry.position;
-        sceneryModels.push_back(record);
-    }
-    map3Models = sceneryModels;
-    buttonModel = levels::newLoadedModel("Common\\button.fbx");
+    loadScenery(sceneryTable);
+    placeScenery(sceneryTable);
+    loadButtonModel();
 }
-
-Map3::~Map3() {
-    if (map3Models == sceneryModels) map3Models.clear();
-    for (Sphere* record : sceneryModels) deleteModel(record);
-    deleteModel(buttonModel);
-}
-
-const char* Map3::getLevelGeometryFile() { return levelGeometryFile; }
 
 void Map3::init(NxScene* newScene, NxActor* newBall) {
     triggerSize = buttonTriggerSize;
-    map3Status = StatusPlaying;  // the button flags are kept
-    scene = newScene;
+    beginInit(newScene);  // the button flags are kept
     ball = newBall;
 
-    if (!texturesLoaded) {
-        for (std::size_t i = 0; i < sceneryModels.size(); ++i) {
-            const SceneryEntry& entry = sceneryTable[i];
-            loadColorTexture(sceneryModels[i], entry.colorTexture, entry.textureSize, entry.textureSize);
-            loadNormalMap(sceneryModels[i], entry.normalMap, entry.textureSize, entry.textureSize);
-        }
-        levels::loadButtonTextures(buttonModel);
-        texturesLoaded = true;
-    }
+    prepareScenery(sceneryTable);
+    loadButtonAndCrateTextures();
 
-    levels::createNamedTriggers(*this, triggerSize, triggerTable, triggerActors);
-
-    for (int i = 0; i < 2; ++i) map3Bridges[i] = createStaticBox(bridgePositions[i], bridgeHalfExtents);
+    createTriggers(triggerTable, triggerActors);
+    for (int i = 0; i < 2; ++i) map3Bridges[i] = createStaticBox(bridgeCentres[i], bridgeHalfExtents);
 
     // The contact handler hears of the ball touching a bridge (second first).
-    if (scene && ball) {
-        for (int i = 1; i >= 0; --i)
-            if (map3Bridges[i]) scene->setActorPairFlags(*map3Bridges[i], *ball, NxContactAllTouchEvents);
-    }
+    NxActor* const bridges[] = {map3Bridges[1], map3Bridges[0]};
+    reportBallContacts(bridges, 2);
 
-    if (scene) scene->setUserTriggerReport(&map3TriggerCallback);
-}
-
-NxActor* Map3::createBox(glm::vec3 position, const char* name) {
-    return levels::createCrateActor(scene, position, name, levelSource);
-}
-
-std::vector<Sphere*> Map3::getModels() { return map3Models; }
-Sphere* Map3::getPropModel() { return propModel; }
-Sphere* Map3::getButtonModel() { return buttonModel; }
-Sphere* Map3::getBoxModel() { return boxModel; }
-glm::vec3 Map3::getLightPosition() { return lightPosition; }
-glm::vec3 Map3::getLightTarget() { return lightTarget; }
-
-NxActor* Map3::createTrigger(glm::vec3 position) {
-    return levels::createTriggerActor(scene, position, triggerSize, levelSource);
-}
-
-NxActor* Map3::createRotatedBox(glm::vec3 position) {
-    return levels::createRotatedBoxActor(scene, position, triggerSize, levelSource);
-}
-
-NxActor* Map3::createStaticBox(glm::vec3 position, glm::vec3 halfExtents) {
-    return levels::createStaticBoxActor(scene, position, halfExtents, levelSource);
-}
-
-NxActor* Map3::createCapsule(glm::vec3 position, float radius, float height) {
-    return levels::createCapsuleActor(scene, position, radius, height, /*kinematic=*/true, levelSource);
-}
-
-void Map3::setPoint(int index, float x, float y, float z) {
-    pointIndex = index;
-    point = glm::vec3(x, y, z);
+    registerTriggerReport(&map3TriggerCallback);
 }
 
 int Map3::getStatus() {
@@ -155,8 +96,8 @@ int Map3::getStatus() {
 
 void Map3TriggerCallback::handleTrigger(NxShape& triggerShape, NxShape& /*otherShape: any ball counts*/,
                                         unsigned status) {
-    if (!(status & NxTriggerStay)) return;  // entering or leaving alone does nothing
-    const char* name = triggerShape.getActor().getName();
+    const char* name = stayingTriggerName(triggerShape, status);
+    if (!name) return;
     if (name == triggerActorName) {
         buttonPressed1 = true;
     } else if (name == triggerActor2Name) {

@@ -1,0 +1,35 @@
+// Level 2's geometry that the game's level and the data generator's models
+// both build on: the moving parts, which are actors of the level and not in
+// its collision mesh (the generator leaves their gaps open and writes one
+// model per part). Header-only and free of GL and physics, like
+// core/menu_layout.h. World units; half-extents of boxes.
+#pragma once
+
+#include <glm/vec3.hpp>
+
+namespace level2_layout {
+
+// Platforms A and B (the pair) and C (the see-saw's other end): where they
+// start, and their half-extents; A and B share one model.
+constexpr glm::vec3 platformAStart{29.519f, -9.173f, -57.08f};
+constexpr glm::vec3 platformBStart{1.521f, -3.152f, -57.08f};
+constexpr glm::vec3 platformCStart{-18.096f, -9.152f, -65.625f};
+constexpr glm::vec3 platformHalfExtents{14.0045f, 3.041f, 5.426f};
+constexpr glm::vec3 platformCHalfExtents{5.431f, 3.041f, 14.0045f};
+// The lift in its shaft south of the start pad.
+constexpr glm::vec3 liftStart{0.0f, -7.64f, -7.38f};
+constexpr glm::vec3 liftHalfExtents{3.309f, 1.6105f, 4.7585f};
+// The wall that shuttles along the walkway.
+constexpr glm::vec3 wallStart{10.24f, 0.0f, -93.831f};
+constexpr glm::vec3 wallHalfExtents{13.028f, 4.0f, 0.3495f};
+// The bridge that sinks some seconds after a ball reached it; its model is
+// written in world coordinates around this centre.
+constexpr glm::vec3 bridgeCentre{38.405f, -0.413f, -122.085f};
+constexpr glm::vec3 bridgeHalfExtents{4.45f, 0.25f, 14.0f};
+// The roller: a kinematic capsule along z (its own y axis laid along z) of
+// rollerRadius, whose straight part is rollerHeight long.
+constexpr glm::vec3 rollerCentre{0.0f, -9.7f, -172.017f};
+constexpr float rollerRadius = 9.0f;
+constexpr float rollerHeight = 54.756f;
+
+}  // namespace level2_layout
