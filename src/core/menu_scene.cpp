@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/menu.h"
+#include "core/menu_layout.h"
 #include "core/play_services.h"
 #include "platform/window/window.h"
 #include "render/renderer.h"
@@ -12,67 +13,82 @@
 namespace {
 
 using V = glm::vec3;
+using namespace menu_layout;
 
-constexpr MenuPlacementStep T(float x, float y, float z) { return {MenuOp::Translate, V(x, y, z), 0.0f}; }
+constexpr MenuPlacementStep T(V v) { return {MenuOp::Translate, v, 0.0f}; }
 constexpr MenuPlacementStep Rx(float degrees) { return {MenuOp::RotateX, V(0.0f), degrees}; }
 constexpr MenuPlacementStep Ry(float degrees) { return {MenuOp::RotateY, V(0.0f), degrees}; }
 constexpr MenuPlacementStep Rz(float degrees) { return {MenuOp::RotateZ, V(0.0f), degrees}; }
 constexpr MenuPlacementStep S(float factor) { return {MenuOp::Scale, V(0.0f), factor}; }
-// Slides by (x, y, z) times the press factor while a move swaps ball and crate.
-constexpr MenuPlacementStep Press(float x, float y, float z) { return {MenuOp::PressTranslate, V(x, y, z), 0.0f}; }
+// Slides by stroke times the press factor while a move swaps ball and crate.
+constexpr MenuPlacementStep Press(V stroke) { return {MenuOp::PressTranslate, stroke, 0.0f}; }
 // Turns about z at the given speed in degrees per second of the clock.
 constexpr MenuPlacementStep Turn(float degreesPerSecond) { return {MenuOp::WheelTurnZ, V(0.0f), degreesPerSecond}; }
 constexpr MenuPlacementStep none{};
+// Upside down; the engines, modelled z-up, stood up.
+constexpr float upsideDown = 180.0f;
+constexpr float standUp = -90.0f;
+
+constexpr MenuPlacementRow smallPressRow(const SmallPress& press) {
+    return {&kleinePresse2Model, false, true, {T(press.at), Press(press.stroke), Ry(press.turn)}};
+}
+constexpr MenuPlacementRow engineRow(const Engine& engine) {
+    return {&enginesModel, false, true, {T(engine.at), Rx(standUp), Rz(engine.turn)}};
+}
+constexpr MenuPlacementRow wheelRow(const Wheel& wheel) {
+    return {&kleinesRadModel, false, true, {Ry(wheel.turn), T(wheel.at), Turn(wheel.spin)}};
+}
 
 }  // namespace
 
-// Rows in drawing order. The shadow pass skips the walls, the disc and the
-// menu object; rows 7 and 9 start from the matrix of the row before them.
+// Rows in drawing order (numbers from menu_layout.h). The shadow pass skips
+// the walls, the disc and the menu object; rows 7 and 9 start from the
+// matrix of the row before them.
 const MenuPlacementRow menuPlacementRows[menuPlacementRowCount] = {
-    // 1: the big press above the pedestal; comes down by up to 4.1 mid-move.
-    {&grossePresseModel, false, true, {T(-0.151f, 15.0f, 0.017f), Press(0.0f, -4.1f, 0.0f), none}},
-    // 2-5: the four small presses, sliding up to 2 in x and z towards the centre.
-    {&kleinePresse2Model, false, true, {T(5.2f, 0.1f, -5.13f), Press(-2.0f, 0.0f, 2.0f), Ry(135.0f)}},
-    {&kleinePresse2Model, false, true, {T(-5.18f, 0.1f, -5.26f), Press(2.0f, 0.0f, 2.0f), Ry(225.0f)}},
-    {&kleinePresse2Model, false, true, {T(-5.22f, 0.1f, 4.98f), Press(2.0f, 0.0f, -2.0f), Ry(315.0f)}},
-    {&kleinePresse2Model, false, true, {T(5.26f, 0.1f, 5.36f), Press(-2.0f, 0.0f, -2.0f), Ry(45.0f)}},
-    // 6: lower inner pedestal; 7: the upper one, upside down at (26 - 5.2) * 0.99.
-    {&podestInnenModel, false, true, {S(0.99f), T(0.0f, -5.2f, 0.0f), none}},
-    {&podestInnenModel, true, true, {T(0.0f, 26.0f, 0.0f), Rx(180.0f), none}},
-    // 8: lower pod; 9: the walls, 7 below it (floor at -12), lit only.
-    {&podModel, false, true, {T(0.0f, -5.0f, 0.0f), none, none}},
-    {&waende2Model, true, false, {T(0.0f, -7.0f, 0.0f), none, none}},
+    // 1: the big press above the pedestal; comes down mid-move.
+    {&grossePresseModel, false, true, {T(bigPressAt), Press(bigPressStroke), none}},
+    // 2-5: the four small presses, sliding towards the centre mid-move.
+    smallPressRow(smallPresses[0]),
+    smallPressRow(smallPresses[1]),
+    smallPressRow(smallPresses[2]),
+    smallPressRow(smallPresses[3]),
+    // 6: lower inner pedestal; 7: the upper one, upside down from row 6's matrix.
+    {&podestInnenModel, false, true, {S(pedestalScale), T(pedestalAt), none}},
+    {&podestInnenModel, true, true, {T(upperPedestalFromLower), Rx(upsideDown), none}},
+    // 8: lower pod; 9: the walls from the pod's matrix, lit only.
+    {&podModel, false, true, {T(podAt), none, none}},
+    {&waende2Model, true, false, {T(wallsFromPod), none, none}},
     // 10: upper pod, upside down.
-    {&podModel, false, true, {T(0.0f, 20.0f, 0.0f), Rx(180.0f), none}},
-    // 11-14: the engines under the upper pod (modelled z-up).
-    {&enginesModel, false, true, {T(-4.1f, 14.7f, -3.8f), Rx(-90.0f), Rz(45.0f)}},
-    {&enginesModel, false, true, {T(-3.85f, 14.7f, 4.1f), Rx(-90.0f), Rz(135.0f)}},
-    {&enginesModel, false, true, {T(4.08f, 14.7f, 3.8f), Rx(-90.0f), Rz(225.0f)}},
-    {&enginesModel, false, true, {T(3.84f, 14.7f, -4.2f), Rx(-90.0f), Rz(315.0f)}},
+    {&podModel, false, true, {T(upperPodAt), Rx(upsideDown), none}},
+    // 11-14: the engines under the upper pod.
+    engineRow(engines[0]),
+    engineRow(engines[1]),
+    engineRow(engines[2]),
+    engineRow(engines[3]),
     // 15-22: eight small wheels turning with the clock, each pair in opposite senses.
-    {&kleinesRadModel, false, true, {Ry(45.0f), T(15.24f, 0.0f, 0.07f), Turn(-50.0f)}},
-    {&kleinesRadModel, false, true, {Ry(45.0f), T(-15.15f, 0.0f, -0.12f), Turn(50.0f)}},
-    {&kleinesRadModel, false, true, {Ry(135.0f), T(15.14f, 0.0f, 0.11f), Turn(-50.0f)}},
-    {&kleinesRadModel, false, true, {Ry(135.0f), T(-15.12f, 0.0f, -0.1f), Turn(50.0f)}},
-    {&kleinesRadModel, false, true, {Ry(45.0f), T(6.24f, 14.7f, -0.25f), Turn(50.0f)}},
-    {&kleinesRadModel, false, true, {Ry(45.0f), T(-6.15f, 14.7f, 0.19f), Turn(-50.0f)}},
-    {&kleinesRadModel, false, true, {Ry(135.0f), T(6.14f, 14.7f, -0.2f), Turn(50.0f)}},
-    {&kleinesRadModel, false, true, {Ry(135.0f), T(-6.12f, 14.7f, 0.1f), Turn(-50.0f)}},
+    wheelRow(wheels[0]),
+    wheelRow(wheels[1]),
+    wheelRow(wheels[2]),
+    wheelRow(wheels[3]),
+    wheelRow(wheels[4]),
+    wheelRow(wheels[5]),
+    wheelRow(wheels[6]),
+    wheelRow(wheels[7]),
     // 23: the floor engine.
-    {&engineoben1Model, false, true, {T(0.27f, -13.0f, 0.0f), S(1.4f), none}},
+    {&engineoben1Model, false, true, {T(floorEngineAt), S(floorEngineScale), none}},
     // 24: the title board.
-    {&textlolModel, false, true, {T(0.53f, -8.0f, 16.75f), none, none}},
-    // 25-28: the four energy parts, the first unrotated.
-    {&energyModel, false, true, {T(0.0f, -6.5f, 0.0f), none, none}},
-    {&energyModel, false, true, {T(0.0f, -6.5f, 0.0f), Ry(90.0f), none}},
-    {&energyModel, false, true, {T(0.0f, -6.5f, 0.0f), Ry(180.0f), none}},
-    {&energyModel, false, true, {T(0.0f, -6.5f, 0.0f), Ry(270.0f), none}},
+    {&textlolModel, false, true, {T(titleBoardAt), none, none}},
+    // 25-28: the four energy parts, the first unturned.
+    {&energyModel, false, true, {T(energyAt), none, none}},
+    {&energyModel, false, true, {T(energyAt), Ry(energyTurns[0]), none}},
+    {&energyModel, false, true, {T(energyAt), Ry(energyTurns[1]), none}},
+    {&energyModel, false, true, {T(energyAt), Ry(energyTurns[2]), none}},
     // 29: the disc under the menu object, lit only.
-    {&scheibeModel, false, false, {T(0.0f, -2.7f, 0.0f), Ry(45.0f), none}},
+    {&scheibeModel, false, false, {T(discAt), Ry(discTurn), none}},
     // 30: the menu object (ball or crate), lit only.
-    {nullptr, false, false, {S(1.3f), T(0.0f, -0.5f, 0.0f), none}},
+    {nullptr, false, false, {S(menuObjectScale), T(menuObjectAt), none}},
     // 31: the level panel below the level-panel stop.
-    {&selectModel, false, true, {T(-6.0f, -9.5f, -29.0f), Ry(180.0f), none}},
+    {&selectModel, false, true, {T(levelPanelAt), Ry(levelPanelTurn), none}},
 };
 
 float menuPressFactor(int animFrame) {

@@ -31,5 +31,11 @@ constexpr glm::vec3 bridgeHalfExtents{4.45f, 0.25f, 14.0f};
 constexpr glm::vec3 rollerCentre{0.0f, -9.7f, -172.017f};
 constexpr float rollerRadius = 9.0f;
 constexpr float rollerHeight = 54.756f;
+// The roller's picture is drawn moved by this (and turned about z).
+constexpr glm::vec3 rollerPictureOffset{0.0f, -9.708f, 0.0f};
+
+// The fall plane under everything: the collision mesh's enclosure has its
+// floor below it, so falls end there.
+constexpr glm::vec3 fallPlaneAt{0.0f, -150.0f, 0.0f};
 
 }  // namespace level2_layout

@@ -14,12 +14,10 @@ Map1TriggerCallback map1TriggerCallback;
 
 namespace {
 
-using level1_layout::bridgeHalfExtents;
-using level1_layout::bridgeStart;
+using namespace level1_layout;
 
 const glm::vec3 buttonTriggerSize(1.5f, 0.2f, 1.5f);
 const glm::vec3 fallPlaneTriggerSize(fallPlaneHalfWidth, 1.0f, fallPlaneHalfWidth);
-const glm::vec3 goalTriggerSize(5.0f, 1.0f, 5.0f);
 // Level 1 never turns its rotated box with triggerSize.
 const glm::vec3 rotatedBoxHalfExtents(0.5f, 2.5f, 0.5f);
 
@@ -63,9 +61,9 @@ const char* const crateName = "";
 
 // The triggers in creation order.
 const TriggerEntry triggerTable[] = {
-    {{-14.0f, -1.65f, -60.0f}, buttonTriggerSize, &triggerActorName},
-    {{0.0f, -30.5f, 0.0f}, fallPlaneTriggerSize, &triggerActor1Name},
-    {{70.0f, -15.0f, -76.0f}, goalTriggerSize, &triggerActor2Name},
+    {buttonTriggerAt, buttonTriggerSize, &triggerActorName},
+    {fallPlaneAt, fallPlaneTriggerSize, &triggerActor1Name},
+    {goalTriggerAt, goalTriggerHalfExtents, &triggerActor2Name},
 };
 
 }  // namespace
@@ -100,9 +98,9 @@ void Map1TriggerCallback::handleTrigger(NxShape& triggerShape, NxShape& /*otherS
     if (name == triggerActorName) {
         if (!map1Bridge) return;
         const NxVec3 before = map1Bridge->getGlobalPosition();
-        if (before.z < level1_layout::bridgeEndZ) {
+        if (before.z < bridgeEndZ) {
             map1Bridge->setGlobalPosition(
-                NxVec3(before.x, before.y, static_cast<float>(before.z + level1_layout::bridgeStep)));
+                NxVec3(before.x, before.y, static_cast<float>(before.z + bridgeStep)));
             // The bridge model shows the position read before the move.
             if (map1Models.size() > bridgeModelEntry)
                 map1Models[bridgeModelEntry]->position = glm::vec3(before.x, before.y, before.z);

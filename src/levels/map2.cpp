@@ -76,7 +76,7 @@ const SceneryEntry sceneryTable[] = {
     {"Common\\middleMap\\schinyraum.fbx", "Common\\middleMap\\schinyraum-c.raw", "Common\\middleMap\\schinyraum-n.raw",
      1024, false},
     {"Common\\middleMap\\valzer.fbx", "Common\\middleMap\\valzer.raw", "Common\\middleMap\\valzer-n.raw", 512, true,
-     glm::vec3(0.0f, -9.708f, 0.0f), 15.0f, glm::vec3(0.0f, 0.0f, 1.0f)},
+     rollerPictureOffset, 15.0f, glm::vec3(0.0f, 0.0f, 1.0f)},
     {"Common\\middleMap\\bwTeil1.fbx", partColour, partNormal, 512, true, platformAStart},
     {"Common\\middleMap\\bwTeil1.fbx", partColour, partNormal, 512, true, platformBStart},
     {"Common\\middleMap\\bwTeil3.fbx", partColour, partNormal, 512, true, platformCStart},
@@ -98,7 +98,7 @@ const TriggerEntry triggerTable[] = {
     {{37.9f, -1.8f, -94.0f}, buttonTriggerSize, &triggerActor5Name},          // wall stop
     {{38.0f, -2.5f, -122.0f}, {bridgeHalfExtents.x, 0.5f, bridgeHalfExtents.z}, &triggerActor6Name},  // bridge
     {{0.0f, 8.0f, -288.854f}, {10.0f, 10.0f, 10.0f}, &triggerActor7Name},     // goal
-    {{0.0f, -150.0f, 0.0f}, {fallPlaneHalfWidth, 1.0f, fallPlaneHalfWidth}, &triggerActor8Name},  // fall plane
+    {fallPlaneAt, {fallPlaneHalfWidth, 1.0f, fallPlaneHalfWidth}, &triggerActor8Name},  // fall plane
 };
 constexpr std::size_t bridgeTriggerIndex = 5;
 

@@ -15,9 +15,7 @@ Map3TriggerCallback map3TriggerCallback;
 
 namespace {
 
-using level3_layout::bridgeCentres;
-using level3_layout::bridgeHalfExtents;
-using level3_layout::sceneryOffset;
+using namespace level3_layout;
 
 const glm::vec3 buttonTriggerSize(1.5f, 1.0f, 1.5f);
 const glm::vec3 fallPlaneTriggerSize(fallPlaneHalfWidth, 1.0f, fallPlaneHalfWidth);
@@ -53,10 +51,10 @@ const SceneryEntry sceneryTable[] = {
 
 // The triggers in creation order.
 const TriggerEntry triggerTable[] = {
-    {{-200.0f, -136.0f, -27.5f}, buttonTriggerSize, &triggerActorName},
-    {{-352.5f, 3.8f, 12.3f}, buttonTriggerSize, &triggerActor2Name},
-    {{-205.7f, -1.8f, 190.6f}, buttonTriggerSize, &triggerActor3Name},
-    {{0.0f, -150.0f, 0.0f}, fallPlaneTriggerSize, &triggerActor8Name},
+    {buttonTriggersAt[0], buttonTriggerSize, &triggerActorName},
+    {buttonTriggersAt[1], buttonTriggerSize, &triggerActor2Name},
+    {buttonTriggersAt[2], buttonTriggerSize, &triggerActor3Name},
+    {fallPlaneAt, fallPlaneTriggerSize, &triggerActor8Name},
 };
 
 }  // namespace

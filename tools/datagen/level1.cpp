@@ -1,30 +1,39 @@
-// Level 1 ("Common\\Map01"): the collision mesh and the scenery.
+// Level 1 ("Common\\Map01"): the collision mesh and the scenery. The bridge
+// and the triggers are the level's actors (levels/level1_layout.h); the
+// floor plan here is built around them.
 //
 // Layout (world units, floor tops at y 0, slabs 1 thick):
-//   start pad S       x -13.6..12   z -8..8, rails 1 high on its north, east
-//                     and south edges (open to the spur and the bridge gap)
-//   button spur Rb    x -30..-13.6  z -66..8, button at (-14, -60); a curb
-//                     1 high on its east edge for z -44..-8 keeps balls from
-//                     jumping the bridge slot
-//   bridge slot       x -13.6..-9.1 z -76.4..-8 (void; the bridge actor slides
-//                     in it from z -76.4..-44.4 to about -40.05..-8.05)
-//   G1                x -9.1..80    z -40..-20 (meets the slid-out bridge)
+//   start pad S       x slot..12    z -8..8, rails 1 high on its north, east
+//                     and south edges (open to the spur and the bridge slot)
+//   button spur Rb    x -30..slot   z -66..8, the button near its south end;
+//                     a curb 1 high on its east edge for z -44..-8 keeps
+//                     balls from jumping the bridge slot
+//   bridge slot       as wide as the bridge, z -76.4..-8 (void; the bridge
+//                     slides in it from its start to bridgeEndZ)
+//   G1                x slot..80    z -40..-20 (meets the slid-out bridge)
 //   G2                x -3..80      z -90..-40, with the goal hole
 //   goal pit          x 64.5..75.5  z -81.5..-70.5, floor y -14; the hole is
 //                     no wider than the goal trigger's reach, so a ball at
 //                     rest anywhere on the pit floor is inside the trigger
-// Everything else is open down to the fall trigger (y -29.5..-27.5). An
-// inward box some 40 units out (x -70..120, y -45..60, z -130..48) encloses
-// the level so that the camera's obstacle ray always hits something; its
-// floor lies below the fall trigger, so falls still end there.
+// Everything else is open down to the fall plane's trigger. An inward box
+// some 40 units out (x -70..120, y -45..60, z -130..48) encloses the level
+// so that the camera's obstacle ray always hits something; its floor lies
+// below the fall trigger, so falls still end there.
 #include <vector>
 
 #include "datagen.h"
+#include "levels/level1_layout.h"
 
 using datagen::Mesh;
 using datagen::Rgb;
+using level1_layout::bridgeHalfExtents;
+using level1_layout::bridgeStart;
 
 namespace {
+
+// The bridge slot's west and east edges (x): the bridge's own.
+constexpr float slotWest = bridgeStart.x - bridgeHalfExtents.x;
+constexpr float slotEast = bridgeStart.x + bridgeHalfExtents.x;
 
 struct Slab {
     glm::vec3 min, max;
@@ -32,9 +41,9 @@ struct Slab {
 
 // Floor slabs (collision and scenery): tops at y 0, 1 thick.
 const std::vector<Slab> floorSlabs = {
-    {{-13.6f, -1.0f, -8.0f}, {12.0f, 0.0f, 8.0f}},       // start pad
-    {{-30.0f, -1.0f, -66.0f}, {-13.6f, 0.0f, 8.0f}},     // button spur
-    {{-9.1f, -1.0f, -40.0f}, {80.0f, 0.0f, -20.0f}},     // G1
+    {{slotWest, -1.0f, -8.0f}, {12.0f, 0.0f, 8.0f}},     // start pad
+    {{-30.0f, -1.0f, -66.0f}, {slotWest, 0.0f, 8.0f}},   // button spur
+    {{slotEast, -1.0f, -40.0f}, {80.0f, 0.0f, -20.0f}},  // G1
     {{-3.0f, -1.0f, -70.5f}, {80.0f, 0.0f, -40.0f}},     // G2 north of the hole
     {{-3.0f, -1.0f, -90.0f}, {80.0f, 0.0f, -81.5f}},     // G2 south of the hole
     {{-3.0f, -1.0f, -81.5f}, {64.5f, 0.0f, -70.5f}},     // G2 west of the hole
@@ -44,14 +53,14 @@ const std::vector<Slab> floorSlabs = {
 
 // Walls and curbs (collision and the white scenery).
 const std::vector<Slab> wallSlabs = {
-    {{-14.1f, 0.0f, -44.0f}, {-13.6f, 1.0f, -8.0f}},  // curb along the slot
+    {{slotWest - 0.5f, 0.0f, -44.0f}, {slotWest, 1.0f, -8.0f}},  // curb along the slot
     // Rails on the start pad's open edges: the balls start touching each
     // other and roll apart; without rails the waiting balls drift off the
     // pad and restart the level. The west side (to the spur) and the bridge
-    // gap (x -13.6..-9.1 on the south edge) stay open.
-    {{-13.6f, 0.0f, 7.5f}, {12.0f, 1.0f, 8.0f}},        // north
+    // gap (the slot, on the south edge) stay open.
+    {{slotWest, 0.0f, 7.5f}, {12.0f, 1.0f, 8.0f}},      // north
     {{11.5f, 0.0f, -8.0f}, {12.0f, 1.0f, 7.5f}},        // east
-    {{-9.1f, 0.0f, -8.0f}, {11.5f, 1.0f, -7.5f}},       // south, east of the bridge gap
+    {{slotEast, 0.0f, -8.0f}, {11.5f, 1.0f, -7.5f}},    // south, east of the bridge gap
     {{63.5f, -14.0f, -82.5f}, {64.5f, -1.0f, -69.5f}},  // pit wall west
     {{75.5f, -14.0f, -82.5f}, {76.5f, -1.0f, -69.5f}},  // pit wall east
     {{64.5f, -14.0f, -70.5f}, {75.5f, -1.0f, -69.5f}},  // pit wall north
@@ -123,7 +132,7 @@ Mesh fan() {
 // The bridge deck around its own origin: the half-extents of the bridge actor.
 Mesh bridge() {
     Mesh mesh;
-    mesh.addBox({-2.25f, -0.25f, -16.0f}, {2.25f, 0.25f, 16.0f}, 2.0f);
+    mesh.addBox(-bridgeHalfExtents, bridgeHalfExtents, 2.0f);
     return mesh;
 }
 

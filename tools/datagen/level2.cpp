@@ -1,33 +1,36 @@
 // Level 2 ("Common\\middleMap"), the machine hall: the collision mesh and the
 // scenery. World units throughout; floor tops at y -0.15 (the landing and
 // the exit beside the roller at y -0.7), slabs 1 thick. The moving parts
-// (platforms, lift, wall, roller, bridge) are actors of the level and are
-// not in the collision mesh; their models sit at their own origin.
+// (platforms, lift, wall, roller, bridge; levels/level2_layout.h) are actors
+// of the level and are not in the collision mesh; the floor plan leaves
+// their gaps, and their models sit at their own origin.
 //
-// The route, as the headless playthrough drives it:
-//   start pad S -> west corridor -> lift-button room, rest on the button
-//   (-56.6, -20.6) until the lift in the shaft south of S is up (584 steps;
-//   a ball that dropped into the shaft before rides up with it)
+// The route, as the headless playthrough drives it (the buttons and
+// switches are the level's triggers):
+//   start pad S -> west corridor -> lift-button room, rest on the lift
+//   button until the lift in the shaft south of S is up (584 steps; a ball
+//   that dropped into the shaft before rides up with it)
 //   -> back over S and the lift -> K1 -> link -> east hall: the switch
-//   (72.6, -6.7) unlocks the platforms; the pair button (48, -49) raises
-//   platform A to the floor (and B above it, 600 steps); the see-saw button
-//   (48, -43) brings B down and C up (600 steps) -> west over A, B, south over
-//   C -> connector P -> walkway, keeping to its north lane past the wall
-//   (which sweeps z -98.18..-89.48 over x -2.79..23.27 and knocks a ball
-//   off the open south edge) -> the wall stop (37.9, -94) -> the bridge
-//   (it sinks some 6 s after a ball reaches it) -> landing -> along the top
-//   of the roller (a drum of radius 9 turning about z at x 0, between guide
-//   rails) -> exit, ramp -> goal room, goal cube (0, 10, -288.9) +-10.
-// Everything else is open down to the fall trigger (y -149..-147). An
-// inward box some 40 units out (x -102..120, y -160..40, z -340..48)
-// encloses the level so the camera's obstacle ray always hits something;
-// its floor lies below the fall trigger, so falls still end there.
+//   unlocks the platforms; the pair button raises platform A to the floor
+//   (and B above it, 600 steps); the see-saw button brings B down and C up
+//   (600 steps) -> west over A, B, south over C -> connector P -> walkway,
+//   keeping to its north lane past the wall (which shuttles across the
+//   walkway's middle and knocks a ball off the open south edge) -> the wall
+//   stop -> the bridge (it sinks some 6 s after a ball reaches it) ->
+//   landing -> along the top of the roller (a drum turning about z at x 0,
+//   between guide rails) -> exit, ramp -> goal room and its goal trigger.
+// Everything else is open down to the fall plane's trigger. An inward box
+// some 40 units out (x -102..120, y -160..40, z -340..48) encloses the
+// level so the camera's obstacle ray always hits something; its floor lies
+// below the fall trigger, so falls still end there.
 #include <cmath>
 #include <vector>
 
 #include "datagen.h"
+#include "levels/level2_layout.h"
 
 using namespace datagen;
+using namespace level2_layout;
 
 namespace {
 
@@ -128,12 +131,14 @@ const std::vector<Block> railBlocks = {
     {10.0f, 15.0f, -225.5f, -225.0f, floorTop, railTop},
 };
 
-// The roller: a kinematic capsule of radius 9 about z at (0, -9.7, -172.017),
-// its straight part z -199.395..-144.639. The drum drags a ball off its
-// crest sideways (a ball pushed only along z falls off within some 25
-// units), so two fixed guide rails hang just clear of its surface, 3.4
-// either side of the crest: a ball may wobble but not fall.
-constexpr float rollerAxisY = -9.7f, rollerRadius = 9.0f;
+// The roller: a kinematic capsule of rollerRadius about z through
+// rollerCentre; rollerZ0..rollerZ1 are the ends of its straight part
+// (rollerCentre.z -+ rollerHeight / 2), rounded to the edges of the exit and
+// the landing. The drum drags a ball off its crest sideways (a ball pushed
+// only along z falls off within some 25 units), so two fixed guide rails
+// hang just clear of its surface, 3.4 either side of the crest: a ball may
+// wobble but not fall.
+constexpr float rollerAxisY = rollerCentre.y;
 constexpr float rollerZ0 = -199.4f, rollerZ1 = -144.64f;
 constexpr float guideInner = 3.4f, guideWidth = 0.4f, guideTop = 1.3f;
 
@@ -214,16 +219,17 @@ void writeModels() {
     hall.addQuad({a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}, uv);  // north, facing -z
     writeFbx("Common\\middleMap\\schinyraum.fbx", hall, "schinyraum-c.raw");
 
-    // Bridge deck in world coordinates, 0.087 below the bridge actor's top
-    // until the first sinking step lifts the model by the actor's offset.
+    // Bridge deck in world coordinates over the bridge's footprint, 0.087
+    // below the bridge actor's top until the first sinking step lifts the
+    // model by the actor's offset.
     Mesh deck;
-    deck.addBox(glm::vec3(38.405f - 4.45f, -0.75f, -122.085f - 14.0f),
-                glm::vec3(38.405f + 4.45f, -0.25f, -122.085f + 14.0f), 4.0f);
+    deck.addBox(glm::vec3(bridgeCentre.x - bridgeHalfExtents.x, -0.75f, bridgeCentre.z - bridgeHalfExtents.z),
+                glm::vec3(bridgeCentre.x + bridgeHalfExtents.x, -0.25f, bridgeCentre.z + bridgeHalfExtents.z), 4.0f);
     writeFbx("Common\\middleMap\\platte.fbx", deck, "platte-c.raw");
 
-    // The roller's picture: the drum about the model z axis (the level lifts
-    // it by -9.708 and turns it about z); the straight part only, its
-    // rounded ends lie under the landing and the exit.
+    // The roller's picture: the drum about the model z axis (the level moves
+    // it by rollerPictureOffset and turns it about z); the straight part
+    // only, its rounded ends lie under the landing and the exit.
     Mesh roller;
     roller.addCylinder(glm::vec3(0.0f, 0.0f, (rollerZ0 + rollerZ1) * 0.5f), rollerRadius, (rollerZ1 - rollerZ0) * 0.5f,
                        2, 32);
@@ -234,10 +240,10 @@ void writeModels() {
         glm::vec3 halfExtent;
     };
     const Part parts[] = {
-        {"Common\\middleMap\\bwTeil1.fbx", {14.0045f, 3.041f, 5.426f}},  // platforms A and B
-        {"Common\\middleMap\\bwTeil3.fbx", {5.431f, 3.041f, 14.0045f}},  // platform C (see-saw)
-        {"Common\\middleMap\\bwTeil5.fbx", {3.309f, 1.6105f, 4.7585f}},  // the lift
-        {"Common\\middleMap\\bwTeil6.fbx", {13.028f, 4.0f, 0.3495f}},    // the moving wall
+        {"Common\\middleMap\\bwTeil1.fbx", platformHalfExtents},   // platforms A and B
+        {"Common\\middleMap\\bwTeil3.fbx", platformCHalfExtents},  // platform C (see-saw)
+        {"Common\\middleMap\\bwTeil5.fbx", liftHalfExtents},       // the lift
+        {"Common\\middleMap\\bwTeil6.fbx", wallHalfExtents},       // the moving wall
     };
     for (const Part& part : parts) {
         Mesh box;

@@ -1,26 +1,27 @@
 // Level 3 ("Common\\Map03"), three buttons: the collision mesh and the
 // scenery. World units; ground at y 0, slabs 2 thick. The seven scenery
-// models are drawn at (-80, -5, 0), so their files hold world + (80, 5, 0);
-// the bridge model is drawn at each bridge actor's centre.
+// models are drawn moved by sceneryOffset (levels/level3_layout.h), so their
+// files hold world minus that offset; the bridge model is drawn at each
+// bridge actor's centre.
 //
 //   start plaza P   x -12..12     z -12..12      y 0
 //   causeway        x -160..-12   z -6..6        y 0
 //   hub H           x -240..-160  z -50..103.05  y 0, with the shaft's hole
-//                   x -206..-194  z -33.5..-21.5
+//                   of 12 x 12 around button 1
 //   shaft           walls from y 0 down to the pad at y -135; button 1
-//                   (-200, -27.5) in the middle of the pad; a 3 x 3 drain in
+//                   in the middle of the pad; a 3 x 3 drain in
 //                   its south-west corner drops a ball to the fall trigger,
 //                   the way back up (pressed buttons survive the restart)
 //   ramp            x -343..-240  z 6..18        y 0 -> 5.2
 //   dais D          x -362..-343  z 3..22        y 5.2, rail on its west
-//                   edge; button 2 (-352.5, 12.3)
-//   abutment N      x -229..-177  z 93..103.05   y 0 -> 0.565
+//                   edge; button 2
+//   abutment N      x -229..-177  z 93..103.05   y 0 -> the bridges' top
 //   bridge 1        (actor)       z 103.05..125.35
-//   pier            x -229..-177  z 125.35..136.93 y 0.565
+//   pier            x -229..-177  z 125.35..136.93 at the bridges' top
 //   bridge 2        (actor)       z 136.93..159.23
-//   abutment S      x -229..-177  z 159.23..169.23 y 0.565 -> 0
-//   far platform F  x -240..-170  z 169.23..200  y 0; button 3 (-205.7, 190.6)
-// Everything else is open down to the fall trigger (y -149..-147). An
+//   abutment S      x -229..-177  z 159.23..169.23 the bridges' top -> y 0
+//   far platform F  x -240..-170  z 169.23..200  y 0; button 3
+// Everything else is open down to the fall plane's trigger. An
 // inward box (x -402..52, y -160..45, z -90..240) encloses the level so the
 // camera's obstacle ray always hits something; its floor lies below the
 // fall trigger. Columns at the hub's corners and the crates on the far
@@ -31,19 +32,25 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "datagen.h"
+#include "levels/level3_layout.h"
 
 using namespace datagen;
+using level3_layout::bridgeHalfExtents;
+using level3_layout::buttonTriggersAt;
+using level3_layout::sceneryOffset;
 
 namespace {
 
 constexpr float ground = 0.0f;
-constexpr float bridgeTop = 0.565f;
+constexpr float bridgeTop = bridgeHalfExtents.y;  // the bridges stand with their centre at y 0
 constexpr float daisTop = 5.2f;
 constexpr float slabThickness = 2.0f;
 constexpr float shaftBottom = -135.0f;
 
-// Hole of the shaft in the hub.
-constexpr float holeX0 = -206.0f, holeX1 = -194.0f, holeZ0 = -33.5f, holeZ1 = -21.5f;
+// Hole of the shaft in the hub, around button 1.
+constexpr float holeHalfWidth = 6.0f;
+constexpr float holeX0 = buttonTriggersAt[0].x - holeHalfWidth, holeX1 = buttonTriggersAt[0].x + holeHalfWidth;
+constexpr float holeZ0 = buttonTriggersAt[0].z - holeHalfWidth, holeZ1 = buttonTriggersAt[0].z + holeHalfWidth;
 // The drain in the pad's south-west corner (x -206..-203, z -33.5..-30.5).
 constexpr float drainX1 = holeX0 + 3.0f, drainZ1 = holeZ0 + 3.0f;
 
@@ -134,10 +141,10 @@ void addCrates(Mesh& mesh) {
     mesh.addBox(glm::vec3(-236.0f, ground + 4.0f, 196.0f), glm::vec3(-232.0f, ground + 8.0f, 200.0f), 4.0f);
 }
 
-// Scenery files are drawn at (-80, -5, 0): store world + (80, 5, 0).
+// Scenery files are drawn moved by sceneryOffset: store world minus it.
 void writeScenery(const std::string& path, const Mesh& world, const std::string& texture) {
     Mesh shifted;
-    shifted.append(world, glm::translate(glm::mat4(1.0f), glm::vec3(80.0f, 5.0f, 0.0f)));
+    shifted.append(world, glm::translate(glm::mat4(1.0f), -sceneryOffset));
     writeFbx(path, shifted, texture);
 }
 
@@ -187,7 +194,7 @@ void writeModels() {
 
     // One bridge, drawn at each bridge actor's centre.
     Mesh bridge;
-    bridge.addBox(glm::vec3(-26.0f, -bridgeTop, -11.15f), glm::vec3(26.0f, bridgeTop, 11.15f), 4.0f);
+    bridge.addBox(-bridgeHalfExtents, bridgeHalfExtents, 4.0f);
     writeFbx("Common\\Map03\\bruecke.fbx", bridge, "holz.raw");
 }
 

@@ -1,13 +1,14 @@
 // The menu's machine hall (Common\\Presse): fourteen models and their
 // textures. Each model is written in its own local coordinates; the game
-// places it with the menu's placement table, so the placements that matter
-// here are noted beside each model (world = placement x local).
+// places it with the menu's placement table, whose numbers stand in
+// core/menu_layout.h, so the placement each model is shaped for is noted
+// beside it (world = placement x local).
 //
 // World layout the pieces agree on: hall floor y -12, ceiling y 45, walls at
 // |x|, |z| = 50; the pod (radius 9) from the floor to y -5; the menu object
-// (ball or crate, 3.9 across) resting on the disc at y -2.7 under the big
-// press, whose ram stops at y 5.4 and reaches the crate's top (y 1.3) at the
-// middle of a move; the camera stops some 35 units out, looking at (1, 0, 1).
+// (ball or crate, 3.9 across) resting on the disc under the big press, whose
+// ram stops at y 5.4 and reaches the crate's top (y 1.3) at the middle of a
+// move; the camera stops some 35 units out, looking at the rest look-at point.
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -123,7 +124,7 @@ void writeWallTextures() {
 
 // ---------------------------------------------------------------- models
 
-// waende2: placed at T(0, -12, 0). An inward-facing hall |x|, |z| <= 50,
+// waende2: placed at T(podAt + wallsFromPod), the floor at -12. An inward-facing hall |x|, |z| <= 50,
 // floor at local 0, ceiling at 57, tiled with the plate pattern; plus one
 // sign per stop, standing between the stop and the hall's centre below the
 // line of sight (above it at the level-panel stop, whose view tilts down).
@@ -177,7 +178,7 @@ Mesh hallWalls() {
     return mesh;
 }
 
-// grossePresse: placed at T(-0.151, 15, 0.017), lowered by 4.1 s mid-move.
+// grossePresse: placed at T(bigPressAt) . T(bigPressStroke s), lowered mid-move.
 // The ram's face sits 9.6 below the origin (world 5.4 at rest, 1.3 at full
 // stroke, the crate's top); the rod reaches up into the upper pod at 20.
 Mesh bigPress() {
@@ -189,8 +190,8 @@ Mesh bigPress() {
     return mesh;
 }
 
-// kleinePresse2: placed at T(p) . T(d s) . Ry(a) about 7.3 out from the
-// centre at y 0.1; local -z points at the centre. The head's face stands 5.6
+// kleinePresse2: placed at T(at) . T(stroke s) . Ry(turn) (smallPresses),
+// about 7.3 out from the centre; local -z points at the centre. The head's face stands 5.6
 // from the centre at rest and 2.8 at full stroke (the crate's corner).
 Mesh smallPress() {
     Mesh mesh;
@@ -201,8 +202,8 @@ Mesh smallPress() {
     return mesh;
 }
 
-// kleinesRad: placed at Ry(b) . T(p) . Rz(w t); a spoked wheel of radius
-// 2.3 in the local xy plane, turning about local z.
+// kleinesRad: placed at Ry(turn) . T(at) . Rz(spin t) (wheels); a spoked
+// wheel of radius 2.3 in the local xy plane, turning about local z.
 Mesh wheel() {
     Mesh mesh;
     mesh.addCylinder({0.0f, 0.0f, 0.0f}, 0.55f, 0.45f, 2, 16);  // hub
@@ -214,8 +215,8 @@ Mesh wheel() {
     return mesh;
 }
 
-// podest_innen: placed at S(0.99) . T(0, -5.2, 0) (top at world -2.72, just
-// under the disc) and again upside down under the upper pod.
+// podest_innen: placed at S(pedestalScale) . T(pedestalAt) (top at world
+// -2.72, just under the disc) and again upside down under the upper pod.
 Mesh innerPedestal() {
     Mesh mesh;
     mesh.addCylinder({0.0f, 0.6f, 0.0f}, 4.6f, 0.6f, 1, 32);
@@ -226,8 +227,8 @@ Mesh innerPedestal() {
     return mesh;
 }
 
-// pod: placed at T(0, -5, 0) (the floor, -12, to -5) and upside down at
-// T(0, 20, 0) (20 to 27, its column up into the ceiling).
+// pod: placed at T(podAt) (the floor, -12, to -5) and upside down at
+// T(upperPodAt) (20 to 27, its column up into the ceiling).
 Mesh pod() {
     Mesh mesh;
     mesh.addCylinder({0.0f, -3.5f, 0.0f}, 9.0f, 3.5f, 1, 40);
@@ -239,8 +240,8 @@ Mesh pod() {
     return mesh;
 }
 
-// engines: placed at T(p) . Rx(-90) . Rz(a), so local z is up and local +y
-// points away from the centre. A motor beside its upper wheel (whose hub
+// engines: placed at T(at) . Rx(-90) . Rz(turn) (engines), so local z is up
+// and local +y points away from the centre. A motor beside its upper wheel (whose hub
 // lies 0.55 along local +y), hung from the upper pod 5.3 above.
 Mesh engine() {
     Mesh mesh;
@@ -251,7 +252,7 @@ Mesh engine() {
     return mesh;
 }
 
-// engineoben1: placed at T(0.27, -13, 0) . S(1.4). The floor machinery:
+// engineoben1: placed at T(floorEngineAt) . S(floorEngineScale). The floor machinery:
 // a ring around the pod, four arms along the diagonals and the bearing
 // stands of the four lower wheels. Built in world space, then taken back.
 Mesh floorEngine() {
@@ -261,17 +262,10 @@ Mesh floorEngine() {
         const glm::mat4 turn = rotateY(45.0f + 90.0f * static_cast<float>(k));
         world.append(box({9.0f, -12.0f, -0.9f}, {17.5f, -10.8f, 0.9f}, 2.0f), turn);
     }
-    // The lower wheels: Ry(b) . T(p), axle along the turned local z.
-    struct LowerWheel {
-        float b;
-        glm::vec3 p;
-    };
-    const LowerWheel wheels[4] = {{45.0f, {15.24f, 0.0f, 0.07f}},
-                                  {45.0f, {-15.15f, 0.0f, -0.12f}},
-                                  {135.0f, {15.14f, 0.0f, 0.11f}},
-                                  {135.0f, {-15.12f, 0.0f, -0.1f}}};
-    for (const LowerWheel& w : wheels) {
-        const glm::mat4 place = glm::translate(rotateY(w.b), w.p);
+    // The lower wheels: Ry(turn) . T(at), axle along the turned local z.
+    for (int k = 0; k < menu_layout::lowerWheelCount; ++k) {
+        const menu_layout::Wheel& w = menu_layout::wheels[k];
+        const glm::mat4 place = glm::translate(rotateY(w.turn), w.at);
         for (float side : {-1.0f, 1.0f}) {
             // A stand of 0.6 x 0.6 in the wheel's own frame, just outside the axle's end.
             const glm::mat4 local = place * glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, side * 0.8f));
@@ -279,13 +273,13 @@ Mesh floorEngine() {
         }
     }
     Mesh local;
-    const glm::mat4 toLocal = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / 1.4f)) *
-                              glm::translate(glm::mat4(1.0f), glm::vec3(-0.27f, 13.0f, 0.0f));
+    const glm::mat4 toLocal = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / menu_layout::floorEngineScale)) *
+                              glm::translate(glm::mat4(1.0f), glm::vec3(0.0f) - menu_layout::floorEngineAt);
     local.append(world, toLocal);
     return local;
 }
 
-// textlol: placed at T(0.53, -8, 16.75), between the centre and the resume
+// textlol: placed at T(titleBoardAt), between the centre and the resume
 // stop; a title board facing +z on two posts down to the floor (local -4).
 Mesh titleBoard() {
     Mesh mesh;
@@ -300,7 +294,7 @@ Mesh titleBoard() {
     return mesh;
 }
 
-// energy: placed at T(0, -6.5, 0) . Ry(a) for a = 0, 90, 180, 270. A feed
+// energy: placed at T(energyAt), unturned and turned by energyTurns. A feed
 // pipe out of the pod's side along local +x into a transformer on the floor
 // (world -12) with three insulators on top, all low enough to leave the
 // view of the menu object free from the stops on the x axis.
@@ -312,14 +306,14 @@ Mesh energyFeed() {
     return mesh;
 }
 
-// scheibe: placed at T(0, -2.7, 0) . Ry(45); the disc the menu object rests on.
+// scheibe: placed at T(discAt) . Ry(discTurn); the disc the menu object rests on.
 Mesh disc() {
     Mesh mesh;
     mesh.addCylinder({0.0f, -0.015f, 0.0f}, 3.4f, 0.065f, 1, 48);
     return mesh;
 }
 
-// select: placed at T(-6, -9.5, -29) . Ry(180); the level panel, seen from
+// select: placed at T(levelPanelAt) . Ry(levelPanelTurn); the level panel, seen from
 // the level-panel stop when its view tilts down to (1, -30, 1). Built in
 // world space, facing that stop, then taken back to local.
 Mesh levelPanel() {
@@ -351,7 +345,8 @@ Mesh levelPanel() {
     world.addBox({foot.x - 0.5f, -12.0f, foot.z - 0.5f}, {foot.x + 0.5f, boardY - 0.6f, foot.z + 0.5f}, 2.0f);
 
     Mesh local;
-    const glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(-6.0f, -9.5f, -29.0f)) * rotateY(180.0f);
+    const glm::mat4 place =
+        glm::translate(glm::mat4(1.0f), menu_layout::levelPanelAt) * rotateY(menu_layout::levelPanelTurn);
     local.append(world, glm::inverse(place));
     return local;
 }
