@@ -16,13 +16,13 @@ namespace {
 
 bool menuControlsFree() { return !menuAnimating && !panelBusy; }
 
-// Keys 1, 2, 3, in that order; with several held the highest one wins.
+// The level keys in table order; with several held the last one wins.
 void menuLevelKeys(const MenuKeys& keys) {
     PlayServices& services = playServices();
-    for (int level = 1; level <= 3; ++level) {
-        if (!keys.level[level - 1]) continue;
+    for (int index = 0; index < levelCount; ++index) {
+        if (!keys.level[index]) continue;
         services.shutdownPhysics();
-        currentLevel = level;
+        currentLevel = levelTable[index].number;
         services.resetLevelGeometry();
         menuLookAt = menu_layout::restLookAt;
         panelTrigger = false;
@@ -42,9 +42,8 @@ MenuKeys pollMenuKeys() {
     MenuKeys keys;
     keys.a = services.keyDown('A');
     keys.d = services.keyDown('D');
-    keys.level[0] = services.keyDown('1');
-    keys.level[1] = services.keyDown('2');
-    keys.level[2] = services.keyDown('3');
+    // A level's key is the digit of its number.
+    for (int index = 0; index < levelCount; ++index) keys.level[index] = services.keyDown('0' + levelTable[index].number);
     return keys;
 }
 
@@ -146,7 +145,7 @@ void menuEnterAction() {
             services.shutdownGraphics();
             break;
         case MenuStart:
-            currentLevel = 1;
+            currentLevel = levelTable[0].number;
             services.shutdownPhysics();
             menuLookAt = menu_layout::restLookAt;
             gameState = StateLoadLevel;

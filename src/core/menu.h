@@ -6,6 +6,8 @@
 
 #include <glm/glm.hpp>
 
+#include "core/level_table.h"
+
 struct Sphere;
 
 // ---- Carousel (pure game logic; testable without a window).
@@ -22,7 +24,7 @@ constexpr float menuPanelLookDownY = -30.0f;
 struct MenuKeys {
     bool a = false;
     bool d = false;
-    bool level[3] = {false, false, false};  // keys 1, 2, 3
+    bool level[levelCount] = {};  // the level keys 1, 2, 3, in level-table order
 };
 
 // Reads the held keys through the window layer.

@@ -9,6 +9,7 @@
 
 #include "core/ball_control.h"
 #include "core/globals.h"
+#include "core/level_table.h"
 #include "core/play_services.h"
 #include "core/states.h"
 #include "levels/default_map.h"
@@ -19,17 +20,16 @@
 namespace {
 
 constexpr double endPictureSeconds = 5.0;
-constexpr int lastLevel = 3;
 
 // Matrices saved by setUpScreenQuad for restoreScreenQuad.
 glm::mat4 savedProjection{1.0f};
 glm::mat4 savedModel{1.0f};
 glm::mat4 savedView{1.0f};
 
+// Any number that is not a level shows the last level's picture.
 unsigned levelPicture(int level) {
-    if (level == 1) return level1Picture;
-    if (level == 2) return level2Picture;
-    return level3Picture;
+    const LevelRow* row = findLevel(level);
+    return *(row ? row : &lastLevel())->picture;
 }
 
 // One full-screen picture as a whole frame, into the window.
@@ -69,14 +69,14 @@ void restartPhysics(PlayServices& services) {
 
 // The goal of a level was reached.
 void endLevel(PlayServices& services) {
-    if (currentLevel < lastLevel) {
+    if (currentLevel < lastLevel().number) {
         services.shutdownPhysics();
         ++currentLevel;
         services.resetLevelGeometry();
         gameState = StateLoadLevel;
         glowMode = false;
         services.pauseLevelMusic();
-    } else if (currentLevel == lastLevel) {
+    } else if (currentLevel == lastLevel().number) {
         // Nothing but the end picture (and the callbacks inside its swaps)
         // runs for five seconds; then the menu stands at the resume stop.
         const double start = glfw2::glfwGetTime();

@@ -4,6 +4,7 @@
 #include "core/start_up.h"
 
 #include "core/globals.h"
+#include "core/level_table.h"
 #include "core/states.h"
 #include "models/models.h"
 #include "platform/window/window.h"
@@ -12,16 +13,18 @@
 
 namespace {
 
-// The pictures, loaded as GL textures in this order.
+// The pictures besides the levels' own, loaded as GL textures after those
+// (the intro's first, before them).
 struct PictureFile {
     unsigned* texture;
     const char* path;
 };
-const PictureFile kPictures[] = {
-    {&introPicture, "Common\\intropic.tga"},    {&level1Picture, "Common\\lvl1.tga"},
-    {&level2Picture, "Common\\lvl2.tga"},       {&level3Picture, "Common\\lvl3.tga"},
-    {&endPicture, "Common\\ENDE.tga"},          {&logoPicture, "Common\\Prelvox.tga"},
-    {&presentsPicture, "Common\\presents.tga"}, {&pressEnterPicture, "Common\\pressenter.tga"},
+const PictureFile kIntroPicture = {&introPicture, "Common\\intropic.tga"};
+const PictureFile kLaterPictures[] = {
+    {&endPicture, "Common\\ENDE.tga"},
+    {&logoPicture, "Common\\Prelvox.tga"},
+    {&presentsPicture, "Common\\presents.tga"},
+    {&pressEnterPicture, "Common\\pressenter.tga"},
 };
 
 constexpr int kGlowFaceCount = 6;
@@ -61,7 +64,9 @@ void startUp() {
     viewMatrix = glm::mat4(1.0f);
     modelMatrix = glm::mat4(1.0f);
 
-    for (const PictureFile& picture : kPictures) *picture.texture = loadPictureTexture(picture.path);
+    *kIntroPicture.texture = loadPictureTexture(kIntroPicture.path);
+    for (const LevelRow& level : levelTable) *level.picture = loadPictureTexture(level.pictureFile);
+    for (const PictureFile& picture : kLaterPictures) *picture.texture = loadPictureTexture(picture.path);
 
     // The glow light's shadow matrices, valid until the glowing ball first shines.
     setLightView(glowLightPosition.x, glowLightPosition.y, glowLightPosition.z, glowLightPosition.x - 1.0f,

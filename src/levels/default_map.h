@@ -1,5 +1,6 @@
 // The level interface: what the game core, the physics start-up and the
-// actor drawing ask of the current level. Map1, Map2 and Map3 implement it.
+// actor drawing ask of the current level. Map1, Map2 and Map3 implement it
+// (through LevelBase, levels/level_base.h); core/level_table.h makes them.
 #pragma once
 
 #include <vector>
@@ -59,7 +60,3 @@ public:
     // Lets the game core free a replaced level object and its models.
     virtual ~DefaultMap() = default;
 };
-
-// A new level object for level 1, 2 or 3 (its constructor loads its models);
-// null for any other number or a level not in this build.
-DefaultMap* makeLevelMap(int level);

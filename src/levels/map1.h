@@ -1,5 +1,6 @@
 // Level 1: a start pad, a button spur, a sliding bridge and the goal pit.
-// Private to src/levels and its tests; the game sees DefaultMap only.
+// Private to src/levels, its tests and the level table (core/level_table.h);
+// the game sees DefaultMap only.
 #pragma once
 
 #include <glm/glm.hpp>

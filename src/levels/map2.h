@@ -1,7 +1,8 @@
 // Level 2, the middle level: platforms that rise and sink, a see-saw, a
 // lift, a shuttling wall, a turning roller and a bridge that sinks some
 // seconds after something has reached it.
-// Private to src/levels and its tests; the game sees DefaultMap only.
+// Private to src/levels, its tests and the level table (core/level_table.h);
+// the game sees DefaultMap only.
 #pragma once
 
 #include <vector>

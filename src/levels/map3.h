@@ -1,6 +1,7 @@
 // Level 3: a hub with a deep shaft, a dais up a ramp and a far platform over
 // two bridges. Three buttons, pressed in any order, win the level.
-// Private to src/levels and its tests; the game sees DefaultMap only.
+// Private to src/levels, its tests and the level table (core/level_table.h);
+// the game sees DefaultMap only.
 #pragma once
 
 #include <vector>

@@ -165,15 +165,6 @@ protected:
     FakeScene scene;
 };
 
-TEST(LevelMapFactory, MakesLevelOneAndNothingForUnknownNumbers) {
-    setTextureUploadEnabled(false);
-    std::unique_ptr<DefaultMap> level(makeLevelMap(1));
-    ASSERT_NE(level, nullptr);
-    EXPECT_STREQ(level->getLevelGeometryFile(), "Common\\Map01\\testK.fbx");
-    EXPECT_NE(dynamic_cast<Map1*>(level.get()), nullptr);
-    for (int number : {0, -1, 4, 99}) EXPECT_EQ(makeLevelMap(number), nullptr) << number;
-}
-
 TEST_F(Map1Test, FreshObjectAnswersTheLevelValues) {
     EXPECT_EQ(map->getStatus(), StatusPlaying);
     EXPECT_EQ(map->getPropModel(), nullptr);

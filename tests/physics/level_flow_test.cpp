@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/globals.h"
+#include "core/level_table.h"
 #include "levels/default_map.h"
+#include "levels/map1.h"
+#include "levels/map2.h"
+#include "levels/map3.h"
 
 namespace {
 
@@ -96,6 +102,47 @@ TEST_F(LevelFlowTest, MissingCollisionFileGivesAnEmptyMesh) {
     EXPECT_TRUE(levelGeometry.coords.empty());
     loadLevelGeometry(nullptr);  // no path: nothing loaded, still consistent
     EXPECT_EQ(levelGeometry.vertexCount, 0);
+}
+
+// The level table against the game's three levels: number, loading picture,
+// music, and the level class its factory makes with that level's collision
+// file. Any other number is no level.
+TEST_F(LevelFlowTest, LevelTableHoldsTheThreeLevels) {
+    struct Expected {
+        int number;
+        unsigned* picture;
+        const char* pictureFile;
+        unsigned* music;
+        const char* musicFile;
+        const std::type_info& levelClass;
+        const char* geometryFile;
+    };
+    const Expected expected[] = {
+        {1, &level1Picture, "Common\\lvl1.tga", &level1Music, "lvl1.wav", typeid(Map1), "Common\\Map01\\testK.fbx"},
+        {2, &level2Picture, "Common\\lvl2.tga", &level2Music, "lvl2.wav", typeid(Map2),
+         "Common\\middleMap\\schinyPhisx.fbx"},
+        {3, &level3Picture, "Common\\lvl3.tga", &level3Music, "lvl3.wav", typeid(Map3), "Common\\Map03\\kollision.fbx"},
+    };
+    ASSERT_EQ(levelCount, 3);
+    testing::internal::CaptureStdout();  // the constructors load their models
+    for (int i = 0; i < levelCount; ++i) {
+        const Expected& e = expected[i];
+        const LevelRow& row = levelTable[i];
+        SCOPED_TRACE(e.number);
+        EXPECT_EQ(row.number, e.number);
+        EXPECT_EQ(row.picture, e.picture);
+        EXPECT_STREQ(row.pictureFile, e.pictureFile);
+        EXPECT_EQ(row.music, e.music);
+        EXPECT_STREQ(row.musicFile, e.musicFile);
+        EXPECT_EQ(findLevel(e.number), &row);
+        std::unique_ptr<DefaultMap> level(row.create());
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(typeid(*level), e.levelClass);
+        EXPECT_STREQ(level->getLevelGeometryFile(), e.geometryFile);
+    }
+    testing::internal::GetCapturedStdout();
+    for (int number : {0, -1, 4, 99}) EXPECT_EQ(findLevel(number), nullptr) << number;
+    EXPECT_EQ(&lastLevel(), &levelTable[2]);
 }
 
 TEST_F(LevelFlowTest, NoLevelObjectHasNoModels) { EXPECT_TRUE(collectMapModels().empty()); }

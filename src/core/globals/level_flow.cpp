@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/level_table.h"
 #include "levels/default_map.h"
 #include "models/models.h"
 
 void createLevelMap() {
-    DefaultMap* map = makeLevelMap(currentLevel);
-    if (!map) return;  // not a level of this game: nothing changes
+    const LevelRow* row = findLevel(currentLevel);
+    if (!row) return;  // not a level of this game: nothing changes
+    DefaultMap* map = row->create();
     // The replaced object is not used again (physics has been shut down
     // before any level start), so it is freed here.
     DefaultMap* replaced = currentMap;

@@ -1,8 +1,5 @@
-// The names shared by all levels and the level-object factory.
+// The actor names shared by all levels.
 #include "levels/default_map.h"
-#include "levels/map1.h"
-#include "levels/map2.h"
-#include "levels/map3.h"
 
 // One definition each: an actor named through any other pointer to the same
 // text is not recognised by the trigger handlers.
@@ -16,16 +13,3 @@ const char* const triggerActor6Name = "TriggerActor6";
 const char* const triggerActor7Name = "TriggerActor7";
 const char* const triggerActor8Name = "TriggerActor8";
 const char* const hiddenActorName = "do_not_render_me_please";
-
-DefaultMap* makeLevelMap(int level) {
-    switch (level) {
-        case 1:
-            return new Map1();
-        case 2:
-            return new Map2();
-        case 3:
-            return new Map3();
-        default:
-            return nullptr;
-    }
-}
