@@ -53,10 +53,11 @@ public:
     void createLevelMap() override {}
     void resetLevelGeometry() override {}
     int levelStatus() override { return StatusPlaying; }
-    void pauseMenuSounds() override {}
-    void startLevelMusic(int) override {}
-    void pauseLevelMusic() override {}
-    void resumeMenuSounds() override {}
+    unsigned loadSound(const char*) override { return 0; }
+    void playLooped(unsigned) override {}
+    void pauseSource(unsigned) override {}
+    void setSourceGain(unsigned, float) override {}
+    void setSourcePosition(unsigned, glm::vec3) override {}
     void updateCamera(int width, int height) override { onWindowSize(width, height); }
 };
 

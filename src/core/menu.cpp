@@ -10,7 +10,6 @@
 #include "core/play_services.h"
 #include "core/states.h"
 #include "levels/default_map.h"
-#include "sound/sound.h"
 
 namespace {
 
@@ -105,7 +104,7 @@ void menuPanelStep() {
 }
 
 void menuStep(const MenuKeys& keys) {
-    menuCrossFade();
+    playServices().menuCrossFade();
     if (keys.a && menuControlsFree()) startMenuMove((menuSelection + 3) % 4);
     // Tested after A: a move that A started this frame blocks D.
     if (keys.d && menuControlsFree()) {
@@ -123,7 +122,7 @@ void menuStep(const MenuKeys& keys) {
 void enterMenuFrame() {
     eyePosition = menuCameraStops[MenuStart];
     lightPosition = menuLightPosition(eyePosition);
-    enterMenuSounds();
+    playServices().enterMenuSounds();
     gameState = StateMenu;
 }
 

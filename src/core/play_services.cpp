@@ -99,10 +99,13 @@ public:
     void resetLevelGeometry() override { ::resetLevelGeometry(); }
     int levelStatus() override { return currentMap != nullptr ? currentMap->getStatus() : StatusPlaying; }
 
-    void pauseMenuSounds() override { ::pauseMenuSounds(); }
-    void startLevelMusic(int level) override { ::startLevelMusic(level); }
-    void pauseLevelMusic() override { ::pauseLevelMusic(); }
-    void resumeMenuSounds() override { ::resumeMenuSounds(); }
+    unsigned loadSound(const char* name) override { return ::loadSound(name); }
+    void playLooped(unsigned source) override { ::playLooped(source); }
+    void pauseSource(unsigned source) override { ::pauseSource(source); }
+    void setSourceGain(unsigned source, float gain) override { ::setSourceGain(source, gain); }
+    void setSourcePosition(unsigned source, glm::vec3 position) override {
+        ::setSourcePosition(source, position.x, position.y, position.z);
+    }
 
     void updateCamera(int width, int height) override { onWindowSize(width, height); }
 };

@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/level_table.h"
+#include "core/play_services.h"
 #include "core/states.h"
 #include "models/models.h"
 #include "platform/window/window.h"
@@ -73,12 +74,13 @@ void startUp() {
                  glowLightPosition.y, glowLightPosition.z);
     for (int face = 0; face < kGlowFaceCount; ++face) updateGlowShadowMatrix(static_cast<unsigned>(face));
 
-    initAudio();     // on failure prints its line; the game runs silent
-    startUpMusic();  // the five music sources; level musics at gain 0.3
+    initAudio();  // on failure prints its line; the game runs silent
+    PlayServices& services = playServices();
+    services.startUpMusic();  // the five music sources; level musics at gain 0.3
 
     // The intro clock starts after all start-up loading.
     introStartTime = glfwGetTime();
-    playLooped(introMusic);
+    services.playLooped(introMusic);
 
     introVolume = 1.0;
     frameCount = 0;

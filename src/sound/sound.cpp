@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/globals.h"
 #include "platform/openal/openal.h"
 #include "sound/waves.h"
 
@@ -21,27 +20,6 @@ AudioEntryPoints openDeviceCalls;
 const AudioEntryPoints* deviceCalls = nullptr;
 
 const char* const soundFolder = "Media\\";
-
-// Gains of the game's sound steps (1.0 = as recorded).
-constexpr float levelMusicGain = 0.3f;
-constexpr float machineGain = 0.2f;
-constexpr double crossFadeStep = 0.01;  // per menu frame: 100 frames from intro to menu music
-
-// Where the eight machine sounds of the menu hall stand (world space); the
-// transformers stand above them at transformerHeight.
-const float machineSpots[4][2] = {{15.0f, 15.0f}, {15.0f, -15.0f}, {-15.0f, 15.0f}, {-15.0f, -15.0f}};
-constexpr float transformerHeight = 20.0f;
-
-// Applies a step to the eight menu effects: machines 0-3, then transformers 0-3.
-template <typename Step>
-void forEachMenuEffect(Step step) {
-    for (unsigned machine : machineSounds) {
-        step(machine);
-    }
-    for (unsigned transformer : transformerSounds) {
-        step(transformer);
-    }
-}
 
 }  // namespace
 
@@ -179,80 +157,5 @@ void setSourceGain(unsigned source, float gain) {
 void setSourcePosition(unsigned source, float x, float y, float z) {
     if (const AudioEntryPoints* al = soundEntryPoints(); al != nullptr && source != 0) {
         al->alSource3f(source, AL_POSITION, x, y, z);
-    }
-}
-
-void startUpMusic() {
-    introMusic = loadSound("intro.wav");
-    menuMusic = loadSound("menu.wav");
-    level1Music = loadSound("lvl1.wav");
-    level2Music = loadSound("lvl2.wav");
-    level3Music = loadSound("lvl3.wav");
-    for (unsigned music : {level3Music, level1Music, level2Music}) {
-        setSourceGain(music, levelMusicGain);
-    }
-}
-
-void pauseMenuSounds() {
-    forEachMenuEffect(pauseSource);
-    pauseSource(menuMusic);
-    pauseSource(introMusic);
-}
-
-void startLevelMusic(int level) {
-    switch (level) {
-        case 1:
-            playLooped(level1Music);
-            break;
-        case 2:
-            playLooped(level2Music);
-            break;
-        case 3:
-            playLooped(level3Music);
-            break;
-        default:
-            break;  // no music for other level numbers
-    }
-}
-
-void pauseLevelMusic() {
-    for (unsigned music : {level1Music, level2Music, level3Music}) {
-        pauseSource(music);
-    }
-}
-
-void resumeMenuSounds() {
-    forEachMenuEffect(playLooped);
-    playLooped(menuMusic);
-}
-
-void enterMenuSounds() {
-    // The menu music starts silent; menuCrossFade raises it as the intro fades.
-    playLooped(menuMusic);
-    setSourceGain(menuMusic, 0.0f);
-
-    for (unsigned& machine : machineSounds) {
-        machine = loadSound("machine_1.wav");
-    }
-    for (unsigned& transformer : transformerSounds) {
-        transformer = loadSound("transformer-1.wav");
-    }
-    for (int index = 0; index < 4; ++index) {
-        setSourcePosition(machineSounds[index], machineSpots[index][0], 0.0f, machineSpots[index][1]);
-        setSourcePosition(transformerSounds[index], machineSpots[index][0], transformerHeight, machineSpots[index][1]);
-    }
-    forEachMenuEffect(playLooped);
-    forEachMenuEffect([](unsigned source) { setSourceGain(source, machineGain); });
-}
-
-void menuCrossFade() {
-    // introVolume counts down from 1.0 in steps of 0.01; the hundredth step
-    // leaves it a hair below zero, which setSourceGain turns into silence.
-    setSourceGain(introMusic, static_cast<float>(introVolume));
-    if (introVolume > 0.0) {
-        introVolume -= crossFadeStep;
-        setSourceGain(menuMusic, static_cast<float>(1.0 - introVolume));
-    } else {
-        pauseSource(introMusic);
     }
 }

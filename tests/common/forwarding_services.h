@@ -58,10 +58,13 @@ public:
     void resetLevelGeometry() override { next_.resetLevelGeometry(); }
     int levelStatus() override { return next_.levelStatus(); }
 
-    void pauseMenuSounds() override { next_.pauseMenuSounds(); }
-    void startLevelMusic(int level) override { next_.startLevelMusic(level); }
-    void pauseLevelMusic() override { next_.pauseLevelMusic(); }
-    void resumeMenuSounds() override { next_.resumeMenuSounds(); }
+    unsigned loadSound(const char* name) override { return next_.loadSound(name); }
+    void playLooped(unsigned source) override { next_.playLooped(source); }
+    void pauseSource(unsigned source) override { next_.pauseSource(source); }
+    void setSourceGain(unsigned source, float gain) override { next_.setSourceGain(source, gain); }
+    void setSourcePosition(unsigned source, glm::vec3 position) override {
+        next_.setSourcePosition(source, position);
+    }
 
     void updateCamera(int width, int height) override { next_.updateCamera(width, height); }
 

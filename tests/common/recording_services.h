@@ -1,23 +1,60 @@
 // Play services that record every call as one short text ("swap",
-// "drawAllActors 1", "viewport 0 0 1024 768", ...) and do nothing else, with
-// queries over the record; setLightView also keeps its eye and target, and
+// "drawAllActors 1", "viewport 0 0 1024 768", "pause menuMusic", ...) and do
+// nothing else, with queries over the record; setLightView also keeps its
+// eye and target, the sound calls their gains and positions, and
 // terminateWindow closes the window that windowOpen reports. The queries
-// (keyDown, windowOpen) are not recorded. A test folder derives from it and
-// overrides the calls it records in more detail or answers from a script.
+// (keyDown, windowOpen) are not recorded. A sound call names its source by
+// the game's global that holds it ("menuMusic", "machineSounds[2]"): the
+// recorder gives every sound global a distinct source when it is made, and
+// loadSound answers new ones. A test folder derives from it and overrides the
+// calls it records in more detail or answers from a script.
 #pragma once
 
+#include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "core/globals.h"
 #include "core/play_services.h"
 #include "levels/default_map.h"
 
+// The name of the sound global that holds a source ("introMusic",
+// "machineSounds[0]"), or the number when none does.
+inline std::string soundSourceName(unsigned source) {
+    const struct {
+        const char* name;
+        unsigned value;
+    } named[] = {{"introMusic", introMusic}, {"menuMusic", menuMusic}, {"level1Music", level1Music},
+                 {"level2Music", level2Music}, {"level3Music", level3Music}};
+    for (const auto& entry : named)
+        if (source != 0 && entry.value == source) return entry.name;
+    for (int i = 0; i < 4; ++i) {
+        if (source != 0 && machineSounds[i] == source) return "machineSounds[" + std::to_string(i) + "]";
+        if (source != 0 && transformerSounds[i] == source) return "transformerSounds[" + std::to_string(i) + "]";
+    }
+    return std::to_string(source);
+}
+
 class CallRecordingServices : public PlayServices {
 public:
+    CallRecordingServices() {
+        unsigned next = 900;
+        for (unsigned* music : {&introMusic, &menuMusic, &level1Music, &level2Music, &level3Music}) *music = ++next;
+        for (unsigned& source : machineSounds) source = ++next;
+        for (unsigned& source : transformerSounds) source = ++next;
+    }
+
+    struct SourceValue {
+        unsigned source;
+        glm::vec3 value;  // a gain in x
+    };
     std::vector<std::string> calls;  // in call order
+    std::vector<SourceValue> gains, positions;  // setSourceGain's and setSourcePosition's arguments, in call order
+    unsigned nextLoadedSource = 1000;           // what the next loadSound answers
     std::set<int> heldKeys;          // what keyDown answers true for
     std::vector<glm::vec3> lightViewEyes, lightViewTargets;  // setLightView's arguments, in call order
     bool windowIsOpen = true;                                // what windowOpen answers; terminateWindow clears it
@@ -84,10 +121,20 @@ public:
     void resetLevelGeometry() override { record("resetLevelGeometry"); }
     int levelStatus() override { return StatusPlaying; }
 
-    void pauseMenuSounds() override { record("pauseMenuSounds"); }
-    void startLevelMusic(int level) override { record("startLevelMusic " + num(level)); }
-    void pauseLevelMusic() override { record("pauseLevelMusic"); }
-    void resumeMenuSounds() override { record("resumeMenuSounds"); }
+    unsigned loadSound(const char* name) override {
+        record(std::string("loadSound ") + name);
+        return nextLoadedSource++;
+    }
+    void playLooped(unsigned source) override { record("playLooped " + soundSourceName(source)); }
+    void pauseSource(unsigned source) override { record("pause " + soundSourceName(source)); }
+    void setSourceGain(unsigned source, float gain) override {
+        record("gain " + soundSourceName(source));
+        gains.push_back({source, glm::vec3(gain, 0.0f, 0.0f)});
+    }
+    void setSourcePosition(unsigned source, glm::vec3 position) override {
+        record("position " + soundSourceName(source));
+        positions.push_back({source, position});
+    }
 
     void updateCamera(int width, int height) override { record("camera " + num(width) + " " + num(height)); }
 
@@ -113,6 +160,15 @@ public:
             if (calls[i] == call) return static_cast<int>(i);
         return -1;
     }
+    // True when the calls from index on begin with this run.
+    bool runAt(int index, const std::vector<std::string>& run) const {
+        return index >= 0 && static_cast<std::size_t>(index) + run.size() <= calls.size() &&
+               std::equal(run.begin(), run.end(), calls.begin() + index);
+    }
+    // True when the record ends with these calls.
+    bool endsWith(const std::vector<std::string>& tail) const {
+        return tail.size() <= calls.size() && runAt(static_cast<int>(calls.size() - tail.size()), tail);
+    }
     // Indices of every call that starts with the prefix.
     std::vector<int> all(const std::string& prefix) const {
         std::vector<int> found;
@@ -121,3 +177,34 @@ public:
         return found;
     }
 };
+
+// The game's sound steps as the game-core Parts give them, in the recorder's
+// words (the sources named by their globals).
+namespace soundsteps {
+
+inline std::vector<std::string> join(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+// One call text for each of the eight machine sounds: machines 0-3, then transformers 0-3.
+inline std::vector<std::string> eachMachineSound(const std::string& call) {
+    std::vector<std::string> calls;
+    for (const char* kind : {"machineSounds", "transformerSounds"})
+        for (int i = 0; i < 4; ++i) calls.push_back(call + " " + kind + "[" + std::to_string(i) + "]");
+    return calls;
+}
+// Level start: the machine and transformer sounds, the menu music and the intro music paused.
+inline std::vector<std::string> pauseMenuSounds() {
+    return join(eachMachineSound("pause"), {"pause menuMusic", "pause introMusic"});
+}
+// The three level musics paused.
+inline std::vector<std::string> pauseLevelMusic() {
+    return {"pause level1Music", "pause level2Music", "pause level3Music"};
+}
+// Change to the menu: the level musics paused, then each machine and
+// transformer sound and the menu music looping and playing.
+inline std::vector<std::string> changeToMenu() {
+    return join(pauseLevelMusic(), join(eachMachineSound("playLooped"), {"playLooped menuMusic"}));
+}
+
+}  // namespace soundsteps

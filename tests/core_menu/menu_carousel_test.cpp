@@ -273,7 +273,8 @@ TEST_F(MenuFixture, EnterAtResumeReturnsToPlayWithTheLevelsLight) {
     EXPECT_EQ(services.count("shutdownPhysics"), 0);
     // The level's own music starts, then the menu's sounds pause, and the
     // frame clock starts again: the menu's time is no step's time.
-    const std::vector<std::string> calls = {"startLevelMusic 2", "pauseMenuSounds", "restartFrameClock"};
+    const std::vector<std::string> calls = soundsteps::join(
+        soundsteps::join({"playLooped level2Music"}, soundsteps::pauseMenuSounds()), {"restartFrameClock"});
     EXPECT_EQ(services.calls, calls);
 }
 

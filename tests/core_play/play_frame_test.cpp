@@ -147,7 +147,9 @@ TEST_F(PlayFrameTest, WinInLevelOneMovesToTheNextLevel) {
     const int reset = services.first("resetLevelGeometry");
     ASSERT_GE(shutdown, 0);
     EXPECT_GT(reset, shutdown);
-    EXPECT_GT(services.first("pauseLevelMusic"), reset);
+    const int pause = services.first("pause level1Music");
+    EXPECT_GT(pause, reset);
+    EXPECT_TRUE(services.endsWith(soundsteps::pauseLevelMusic()));
     EXPECT_EQ(physicsScene, nullptr);
 }
 
@@ -164,7 +166,10 @@ TEST_F(PlayFrameTest, WinInLevelThreeShowsTheEndPictureForFiveSecondsThenTheMenu
     EXPECT_EQ(menuSelection, MenuResume);
     EXPECT_EQ(eyePosition, menuCameraStops[MenuResume]);
     EXPECT_EQ(currentLevel, 3);
-    EXPECT_EQ(services.calls.back(), "resumeMenuSounds");
+    // The level musics pause before the first picture (after the frame's own
+    // swap), and again on the change to the menu.
+    EXPECT_LT(services.first("pause level1Music"), services.all("swap").at(1));
+    EXPECT_TRUE(services.endsWith(soundsteps::changeToMenu()));
     // The level and its physics stay for the menu's resume.
     EXPECT_EQ(physicsScene, &scene);
     EXPECT_EQ(services.count("shutdownPhysics"), 0);
@@ -181,9 +186,9 @@ TEST_F(PlayFrameTest, MenuKeyGoesToTheResumeStopWithTheLevelKept) {
     EXPECT_FALSE(panelOut);
     EXPECT_FALSE(menuAnimating);
     EXPECT_EQ(eyePosition, menuCameraStops[MenuResume]);
-    const int pause = services.first("pauseLevelMusic");
+    const int pause = services.first("pause level1Music");
     EXPECT_GT(pause, services.first("camera 1024 768"));
-    EXPECT_EQ(services.calls.at(pause + 1), "resumeMenuSounds");
+    EXPECT_TRUE(services.runAt(pause, soundsteps::changeToMenu()));
     EXPECT_EQ(physicsScene, &scene);
     EXPECT_TRUE(levelActive);
 }
@@ -246,7 +251,7 @@ TEST_F(PlayFrameTest, APhysicsStartWithoutTheLevelMeshSaysSoOnceAndReturnsToTheM
         EXPECT_EQ(out, "No collision mesh for level 1: back to the menu.\n");
         EXPECT_EQ(gameState, StateMenu);
         EXPECT_EQ(services.count("initPhysics"), 1);
-        EXPECT_EQ(services.calls.back(), "resumeMenuSounds");
+        EXPECT_TRUE(services.endsWith(soundsteps::changeToMenu()));
         EXPECT_EQ(services.count("push"), 0);
         EXPECT_EQ(levelActive, !c.loadFrame);  // a failed start makes nothing resumable
         // Resuming that level later finds it still unplayable, and says so again.
@@ -312,10 +317,12 @@ TEST_F(LoadLevelTest, EachLevelShowsItsOwnPicture) {
 TEST_F(LoadLevelTest, ShowsThePictureThenBuildsTheLevelAndEntersPlay) {
     currentLevel = 2;
     loadLevelFrame();
-    const std::vector<std::string> expected = {
-        "pauseMenuSounds", "startLevelMusic 2", "bindFramebuffer 0", "viewport 0 0 1024 768", "colorMask on",
-        "clear color depth", "cull back", "bindTexture 0 " + std::to_string(level2Picture),
-        "drawMesh " + std::to_string(PassPicture), "swap", "createLevelMap", "initPhysics"};
+    // The menu's sounds pause, the level's music starts looping, then its picture.
+    const std::vector<std::string> expected = soundsteps::join(
+        soundsteps::pauseMenuSounds(),
+        {"playLooped level2Music", "bindFramebuffer 0", "viewport 0 0 1024 768", "colorMask on", "clear color depth",
+         "cull back", "bindTexture 0 " + std::to_string(level2Picture), "drawMesh " + std::to_string(PassPicture), "swap",
+         "createLevelMap", "initPhysics"});
     EXPECT_EQ(services.calls, expected);
     EXPECT_EQ(gameState, StatePlay);
     EXPECT_TRUE(levelActive);
@@ -334,7 +341,7 @@ TEST_F(LoadLevelTest, PhysicsStartFailureSaysSoAndGoesBackToTheMenu) {
     EXPECT_EQ(out, "No physics scene for level 1: back to the menu.\n");
     EXPECT_EQ(gameState, StateMenu);
     EXPECT_FALSE(levelActive);
-    EXPECT_EQ(services.calls.back(), "resumeMenuSounds");
+    EXPECT_TRUE(services.endsWith(soundsteps::changeToMenu()));
 }
 
 // ---- Screen quad.

@@ -1,6 +1,7 @@
 // Sound on a real OpenAL Soft device that plays into nothing (the null
 // driver, chosen in main): loading, the console lines, and the game's sound
-// steps as the menu and the levels use them.
+// steps (core/game_sounds.cpp) through the game's own play services, as the
+// menu and the levels use them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/play_services.h"
 #include "platform/openal/openal.h"
 #include "sound/sound.h"
 #include "sound/waves.h"
@@ -134,8 +136,9 @@ TEST_F(OpenalNull, SoundPathIsBoundedBy260Characters) {
 // The sounds through a whole run: start-up, menu entry, cross-fade, a level,
 // back to the menu.
 TEST_F(OpenalNull, GameSoundStepsInOrder) {
+    PlayServices& game = playServices();
     ::testing::internal::CaptureStdout();
-    startUpMusic();
+    game.startUpMusic();
     std::fflush(stdout);
     const std::string startOutput = ::testing::internal::GetCapturedStdout();
     const unsigned musics[] = {introMusic, menuMusic, level1Music, level2Music, level3Music};
@@ -155,7 +158,7 @@ TEST_F(OpenalNull, GameSoundStepsInOrder) {
     EXPECT_TRUE(looping(introMusic));
 
     ::testing::internal::CaptureStdout();
-    enterMenuSounds();
+    game.enterMenuSounds();
     std::fflush(stdout);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(state(menuMusic), AL_PLAYING);
@@ -187,7 +190,7 @@ TEST_F(OpenalNull, GameSoundStepsInOrder) {
     introVolume = 1.0;
     al().alGetError();
     for (int frame = 1; frame <= 100; ++frame) {
-        menuCrossFade();
+        game.menuCrossFade();
         ASSERT_EQ(al().alGetError(), AL_NO_ERROR) << "frame " << frame;
         EXPECT_NEAR(gain(menuMusic), 1.0 - introVolume, 1e-6);
     }
@@ -195,31 +198,31 @@ TEST_F(OpenalNull, GameSoundStepsInOrder) {
     EXPECT_NEAR(gain(introMusic), 0.01f, 1e-6);
     EXPECT_NEAR(gain(menuMusic), 1.0f, 1e-6);
     EXPECT_EQ(state(introMusic), AL_PLAYING);
-    menuCrossFade();
+    game.menuCrossFade();
     EXPECT_EQ(al().alGetError(), AL_NO_ERROR);
     EXPECT_EQ(gain(introMusic), 0.0f);
     EXPECT_EQ(state(introMusic), AL_PAUSED);
 
     // Level start.
     playLooped(introMusic);
-    pauseMenuSounds();
+    game.pauseMenuSounds();
     for (unsigned source :
          {machineSounds[0], machineSounds[1], machineSounds[2], machineSounds[3], transformerSounds[0],
           transformerSounds[1], transformerSounds[2], transformerSounds[3], menuMusic, introMusic}) {
         EXPECT_EQ(state(source), AL_PAUSED) << source;
     }
-    startLevelMusic(2);
+    game.startLevelMusic(2);
     EXPECT_EQ(state(level2Music), AL_PLAYING);
     EXPECT_TRUE(looping(level2Music));
     EXPECT_EQ(state(level1Music), AL_INITIAL);
-    startLevelMusic(4);  // no such level: nothing starts
+    game.startLevelMusic(4);  // no such level: nothing starts
     EXPECT_EQ(state(level1Music), AL_INITIAL);
     EXPECT_EQ(state(level3Music), AL_INITIAL);
 
     // Back to the menu.
-    pauseLevelMusic();
+    game.pauseLevelMusic();
     EXPECT_EQ(state(level2Music), AL_PAUSED);
-    resumeMenuSounds();
+    game.resumeMenuSounds();
     for (unsigned source :
          {machineSounds[0], machineSounds[1], machineSounds[2], machineSounds[3], transformerSounds[0],
           transformerSounds[1], transformerSounds[2], transformerSounds[3], menuMusic}) {

@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/globals.h"
 #include "sound/sound.h"
 #include "wav_fixture.h"
 
@@ -49,7 +48,7 @@ TEST(RecordedSound, IntroMusicIsAudible) {
     initAudio();
     ASSERT_NE(soundEntryPoints(), nullptr) << "the wave-file driver did not open";
     ::testing::internal::CaptureStdout();
-    introMusic = loadSound("intro.wav");
+    const unsigned introMusic = loadSound("intro.wav");
     ::testing::internal::GetCapturedStdout();
     ASSERT_NE(introMusic, 0u);
     playLooped(introMusic);

@@ -1,5 +1,6 @@
-// No sound device: one console line at start-up, then every sound step runs
-// and the game plays on in silence.
+// No sound device: one console line at start-up, then every sound step of
+// the game (through its own play services) runs and the game plays on in
+// silence.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/play_services.h"
 #include "sound/sound.h"
 #include "wav_fixture.h"
 
@@ -33,7 +35,8 @@ TEST(NoSoundDevice, MissingLibraryMeansSilence) {
     EXPECT_EQ(soundEntryPoints(), nullptr);
 
     // The files exist, but without a device nothing can hold them.
-    EXPECT_EQ(captured(startUpMusic), failedLine("intro.wav") + failedLine("menu.wav") + failedLine("lvl1.wav") +
+    PlayServices& game = playServices();
+    EXPECT_EQ(captured([] { playServices().startUpMusic(); }), failedLine("intro.wav") + failedLine("menu.wav") + failedLine("lvl1.wav") +
                                           failedLine("lvl2.wav") + failedLine("lvl3.wav"));
     EXPECT_EQ(introMusic, 0u);
     EXPECT_EQ(level3Music, 0u);
@@ -41,15 +44,16 @@ TEST(NoSoundDevice, MissingLibraryMeansSilence) {
     std::string menuLines;
     for (int index = 0; index < 4; ++index) menuLines += failedLine("machine_1.wav");
     for (int index = 0; index < 4; ++index) menuLines += failedLine("transformer-1.wav");
-    EXPECT_EQ(captured(enterMenuSounds), menuLines);
+    EXPECT_EQ(captured([] { playServices().enterMenuSounds(); }), menuLines);
     introVolume = 1.0;
-    for (int frame = 0; frame < 150; ++frame) menuCrossFade();
+    for (int frame = 0; frame < 150; ++frame) game.menuCrossFade();
     EXPECT_LT(introVolume, 0.0);
     EXPECT_EQ(captured([] {
-                  pauseMenuSounds();
-                  startLevelMusic(1);
-                  pauseLevelMusic();
-                  resumeMenuSounds();
+                  PlayServices& steps = playServices();
+                  steps.pauseMenuSounds();
+                  steps.startLevelMusic(1);
+                  steps.pauseLevelMusic();
+                  steps.resumeMenuSounds();
               }),
               "");
     EXPECT_FALSE(loadWaveIntoBuffer("Media\\intro.wav", 1));
