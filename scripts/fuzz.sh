@@ -71,7 +71,8 @@ for target in "${targets[@]}"; do
     rm -rf "$fresh" "$small" && mkdir -p "$fresh" "$small"
     find "$corpus" "$work/corpus/$target" -type f -size -16385c ! -name 'edge_*' -exec cp {} "$small/" \;
     # fbx_model merges reading in process: coverage behind Assimp counts.
-    QV_FUZZ_FBX_IN_PROCESS=$([ "$base" = fbx_model ] && echo 1 || echo 0) build-fuzz/tests/fuzz/fuzz_$base -merge=1 "$fresh" "$small" \
+    QV_FUZZ_FBX_IN_PROCESS=$([ "$base" = fbx_model ] && echo 1 || echo 0) build-fuzz/tests/fuzz/fuzz_$base -merge=1 \
+        -artifact_prefix="$work/findings/$target/" "$fresh" "$small" \
         >"$work/$target.merge.log" 2>&1 || { echo "$target: merge failed, see $work/$target.merge.log"; continue; }
     find "$corpus" -name 'edge_*' -exec cp {} "$fresh/" \;
     rm -rf "$corpus" && mv "$fresh" "$corpus"
