@@ -1,10 +1,17 @@
 // Game-wide state owned by the game core. Every subsystem that draws, steps
 // or steers reads these; each is written by the code named in its comment.
 // Matrices are column-major GLM mat4; positions are world space unless noted.
+//
+// What a run changes lives in one record, gameGlobals: its member
+// initialisers are the values a freshly started game has (written nowhere
+// else), and the names the code uses (gameState, frameTime...) are
+// references to its members. resetGameGlobals() puts every one back, so
+// a value added to the record is reset with the others.
 #pragma once
 
 #include <glm/glm.hpp>
 
+#include "core/menu_layout.h"
 #include "models/sphere.h"
 
 class DefaultMap;
@@ -35,96 +42,202 @@ extern Sphere stickyBallModel, gforceBallModel, glowBallModel, glowCoreModel;
 extern Sphere grossePresseModel, kleinePresse2Model, kleinesRadModel, waende2Model, podestInnenModel, podModel,
     enginesModel, engineoben1Model, textlolModel, energyModel, scheibeModel, selectModel, kiste1Model, kugel1Model;
 
-// ---- Pictures (GL texture names), loaded at start-up.
-extern unsigned introPicture, level1Picture, level2Picture, level3Picture, endPicture, logoPicture,
-    presentsPicture, pressEnterPicture;
+struct GameGlobals {
+    // ---- Pictures (GL texture names), loaded at start-up.
+    unsigned introPicture = 0, level1Picture = 0, level2Picture = 0, level3Picture = 0, endPicture = 0,
+             logoPicture = 0, presentsPicture = 0, pressEnterPicture = 0;
 
-// ---- Sound sources (OpenAL names; 0 = none).
-extern unsigned introMusic, menuMusic, level1Music, level2Music, level3Music;
-extern unsigned machineSounds[4];
-extern unsigned transformerSounds[4];
+    // ---- Sound sources (OpenAL names; 0 = none).
+    unsigned introMusic = 0, menuMusic = 0, level1Music = 0, level2Music = 0, level3Music = 0;
+    unsigned machineSounds[4] = {0, 0, 0, 0};
+    unsigned transformerSounds[4] = {0, 0, 0, 0};
 
-// ---- Shader uniforms.
-extern glm::mat4 projectionMatrix;       // camera: eye -> clip
-extern glm::mat4 viewMatrix;             // camera: world -> eye
-extern glm::mat4 modelMatrix;            // model -> world; identity between draws
-extern glm::mat4 textureMatrix;          // camera eye -> main shadow map texture coords
-extern glm::mat4 lightViewMatrix;        // world -> light eye
-extern glm::mat4 lightProjectionMatrix;  // light eye -> light clip
-extern glm::mat4 glowTextureMatrix[6];   // camera eye -> glow face N texture coords
-extern glm::vec3 lightPosition;          // main light, (120, 160, 110) at load
-extern glm::vec4 lightColor;             // (1, 1, 1, 1), constant
-extern glm::vec4 ambientColor;           // (0.1, 0.1, 0.1, 1), constant
-extern glm::vec4 drawColor;              // tint of pictures and the ray pass
-extern glm::vec4 litColor;               // tint of the lit pass
-extern glm::vec3 glowLightPosition;      // (4, 8, 3) at load
-extern glm::vec4 glowLightColor;         // (0, 0, 0, 1) at load
-extern glm::vec4 glowAmbientColor;       // (0.3, 0.3, 0, 1) at load
-extern int textureFilterMode;            // 1 nearest, 2 linear, 3 nearest-mipmap, 4 linear-mipmap
-extern bool wireframe;
+    // ---- Shader uniforms.
+    glm::mat4 projectionMatrix{1.0f};       // camera: eye -> clip
+    glm::mat4 viewMatrix{1.0f};             // camera: world -> eye
+    glm::mat4 modelMatrix{1.0f};            // model -> world; identity between draws
+    glm::mat4 textureMatrix{1.0f};          // camera eye -> main shadow map texture coords
+    glm::mat4 lightViewMatrix{1.0f};        // world -> light eye
+    glm::mat4 lightProjectionMatrix{1.0f};  // light eye -> light clip
+    glm::mat4 glowTextureMatrix[6] = {      // camera eye -> glow face N texture coords
+        glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f)};
+    glm::vec3 lightPosition{120.0f, 160.0f, 110.0f};  // main light
+    glm::vec4 lightColor{1.0f, 1.0f, 1.0f, 1.0f};      // constant
+    glm::vec4 ambientColor{0.1f, 0.1f, 0.1f, 1.0f};    // constant
+    glm::vec4 drawColor{0.1f, 0.1f, 0.1f, 1.0f};       // tint of pictures and the ray pass
+    glm::vec4 litColor{1.0f, 1.0f, 1.0f, 1.0f};        // tint of the lit pass
+    glm::vec3 glowLightPosition{4.0f, 8.0f, 3.0f};
+    glm::vec4 glowLightColor{0.0f, 0.0f, 0.0f, 1.0f};
+    glm::vec4 glowAmbientColor{0.3f, 0.3f, 0.0f, 1.0f};
+    int textureFilterMode = 2;  // 1 nearest, 2 linear, 3 nearest-mipmap, 4 linear-mipmap
+    bool wireframe = false;
 
-// ---- Frame loop and states.
-extern int gameState;          // a GameState value
-extern double lastTickTime;    // seconds, clock of the last 10 Hz tick
-extern int frameCount;         // frames since the last frame-rate line
-extern double lastFpsTime;     // seconds, clock of the last frame-rate line
-extern bool showFps;
+    // ---- Frame loop and states.
+    int gameState = StateIntro;  // a GameState value
+    double lastTickTime = 0;     // seconds, clock of the last 10 Hz tick
+    int frameCount = 0;          // frames since the last frame-rate line
+    double lastFpsTime = 0;      // seconds, clock of the last frame-rate line
+    bool showFps = false;
 
-// ---- Intro.
-extern double introStartTime;  // seconds, clock at the end of start-up
-extern double introVolume;     // intro music gain during the menu cross-fade
-extern double pictureFade;
-extern double pressEnterPulse;
-extern bool pulseFalling;
-extern bool assetsLoaded;
-extern Sphere* menuObjectModel;  // ball or crate on the menu pedestal
+    // ---- Intro.
+    double introStartTime = 0;  // seconds, clock at the end of start-up
+    double introVolume = 1.0;   // intro music gain during the menu cross-fade
+    double pictureFade = 1.0;
+    double pressEnterPulse = 0;
+    bool pulseFalling = false;
+    bool assetsLoaded = false;
+    Sphere* menuObjectModel = nullptr;  // ball or crate on the menu pedestal
 
-// ---- Menu.
+    // ---- Menu.
+    int menuSelection = MenuStart;  // a MenuStop value
+    bool menuAnimating = false;
+    int menuAnimFrame = 0;  // frames done in the current move, 0..250
+    glm::vec3 menuDelta{0.0f};
+    float menuBaseY = 0;
+    bool menuSwapToCrate = false;
+    glm::vec3 menuLookAt = menu_layout::restLookAt;
+    bool panelTrigger = false, panelBusy = false, panelOut = false;
+
+    // ---- Levels and play.
+    int currentLevel = 1;              // 1..3
+    DefaultMap* currentMap = nullptr;  // owned; replaced (and freed) at each level start
+    bool levelActive = false;
+    bool glowMode = false;
+    glm::vec3 ballPosition{0.0f};  // current ball, world space
+    LevelGeometry levelGeometry;
+
+    // ---- Ball control.
+    NxActor* currentBall = nullptr;
+    float stickyFactor = 1.0f, gforceFactor = 1.0f, glowFactor = 1.0f;
+    float gforceStrength = 150.0f;
+    bool stickFlag = false;
+    double stickyCountdown = 0;  // lift budget, lowered 0.1 per tick
+    double lastLiftTime = 0;     // seconds
+
+    // ---- Camera and mouse.
+    float cameraYaw = 0;                          // pixels of horizontal mouse travel
+    float cameraPitch = 0;                        // pixels, -200..800
+    float desiredDistance = 10.0f;                // 3..35
+    float currentDistance = 10.0f;
+    glm::vec3 cameraOffset{10.0f, 10.0f, 10.0f};  // eye minus ball, world space
+    glm::vec3 eyePosition{32.1f, -8.2f, 4.8f};    // world space
+    int windowWidth = 1024, windowHeight = 768;
+    float lastMouseX = 0, lastMouseY = 0;
+    int mouseDeltaX = 0, mouseDeltaY = 0;
+
+    // ---- Physics world.
+    NxPhysicsSDK* physicsSdk = nullptr;
+    NxScene* physicsScene = nullptr;
+    NxActor* levelMeshActor = nullptr;
+    NxActor* gforceBall = nullptr;
+    NxActor* glowBall = nullptr;
+    NxActor* stickyBall = nullptr;
+    float frameTime = 1.0f / 60.0f;  // seconds of the last physics step, 1/60 before the first
+};
+extern GameGlobals gameGlobals;
+
+// Every value of gameGlobals back to a freshly started game's. Pointers are
+// set to null, not freed: whoever made the level object or the scene frees it.
+void resetGameGlobals();
+
+// ---- Model records: constructed empty before main, live for the whole run
+// (not part of gameGlobals: they own what start-up loads into them).
+extern Sphere screenQuadModel;
+extern Sphere stickyBallModel, gforceBallModel, glowBallModel, glowCoreModel;
+extern Sphere grossePresseModel, kleinePresse2Model, kleinesRadModel, waende2Model, podestInnenModel, podModel,
+    enginesModel, engineoben1Model, textlolModel, energyModel, scheibeModel, selectModel, kiste1Model, kugel1Model;
+
+// ---- The menu's camera stops, constant.
 extern const glm::vec3 menuCameraStops[4];
-extern int menuSelection;  // a MenuStop value
-extern bool menuAnimating;
-extern int menuAnimFrame;  // frames done in the current move, 0..250
-extern glm::vec3 menuDelta;
-extern float menuBaseY;
-extern bool menuSwapToCrate;
-extern glm::vec3 menuLookAt;
-extern bool panelTrigger, panelBusy, panelOut;
 
-// ---- Levels and play.
-extern int currentLevel;        // 1..3
-extern DefaultMap* currentMap;  // owned; replaced (and freed) at each level start
-extern bool levelActive;
-extern bool glowMode;
-extern glm::vec3 ballPosition;  // current ball, world space
-extern LevelGeometry levelGeometry;
-
-// ---- Ball control.
-extern NxActor* currentBall;
-extern float stickyFactor, gforceFactor, glowFactor;
-extern float gforceStrength;
-extern bool stickFlag;
-extern double stickyCountdown;  // lift budget, lowered 0.1 per tick
-extern double lastLiftTime;     // seconds
-
-// ---- Camera and mouse.
-extern float cameraYaw;         // pixels of horizontal mouse travel
-extern float cameraPitch;       // pixels, -200..800
-extern float desiredDistance;   // 3..35
-extern float currentDistance;
-extern glm::vec3 cameraOffset;  // eye minus ball, world space
-extern glm::vec3 eyePosition;   // world space
-extern int windowWidth, windowHeight;
-extern float lastMouseX, lastMouseY;
-extern int mouseDeltaX, mouseDeltaY;
-
-// ---- Physics world.
-extern NxPhysicsSDK* physicsSdk;
-extern NxScene* physicsScene;
-extern NxActor* levelMeshActor;
-extern NxActor* gforceBall;
-extern NxActor* glowBall;
-extern NxActor* stickyBall;
-extern float frameTime;  // seconds of the last physics step, 1/60 before the first
+// ---- The code's names for the values of gameGlobals.
+inline auto& introPicture = gameGlobals.introPicture;
+inline auto& level1Picture = gameGlobals.level1Picture;
+inline auto& level2Picture = gameGlobals.level2Picture;
+inline auto& level3Picture = gameGlobals.level3Picture;
+inline auto& endPicture = gameGlobals.endPicture;
+inline auto& logoPicture = gameGlobals.logoPicture;
+inline auto& presentsPicture = gameGlobals.presentsPicture;
+inline auto& pressEnterPicture = gameGlobals.pressEnterPicture;
+inline auto& introMusic = gameGlobals.introMusic;
+inline auto& menuMusic = gameGlobals.menuMusic;
+inline auto& level1Music = gameGlobals.level1Music;
+inline auto& level2Music = gameGlobals.level2Music;
+inline auto& level3Music = gameGlobals.level3Music;
+inline auto& machineSounds = gameGlobals.machineSounds;
+inline auto& transformerSounds = gameGlobals.transformerSounds;
+inline auto& projectionMatrix = gameGlobals.projectionMatrix;
+inline auto& viewMatrix = gameGlobals.viewMatrix;
+inline auto& modelMatrix = gameGlobals.modelMatrix;
+inline auto& textureMatrix = gameGlobals.textureMatrix;
+inline auto& lightViewMatrix = gameGlobals.lightViewMatrix;
+inline auto& lightProjectionMatrix = gameGlobals.lightProjectionMatrix;
+inline auto& glowTextureMatrix = gameGlobals.glowTextureMatrix;
+inline auto& lightPosition = gameGlobals.lightPosition;
+inline auto& lightColor = gameGlobals.lightColor;
+inline auto& ambientColor = gameGlobals.ambientColor;
+inline auto& drawColor = gameGlobals.drawColor;
+inline auto& litColor = gameGlobals.litColor;
+inline auto& glowLightPosition = gameGlobals.glowLightPosition;
+inline auto& glowLightColor = gameGlobals.glowLightColor;
+inline auto& glowAmbientColor = gameGlobals.glowAmbientColor;
+inline auto& textureFilterMode = gameGlobals.textureFilterMode;
+inline auto& wireframe = gameGlobals.wireframe;
+inline auto& gameState = gameGlobals.gameState;
+inline auto& lastTickTime = gameGlobals.lastTickTime;
+inline auto& frameCount = gameGlobals.frameCount;
+inline auto& lastFpsTime = gameGlobals.lastFpsTime;
+inline auto& showFps = gameGlobals.showFps;
+inline auto& introStartTime = gameGlobals.introStartTime;
+inline auto& introVolume = gameGlobals.introVolume;
+inline auto& pictureFade = gameGlobals.pictureFade;
+inline auto& pressEnterPulse = gameGlobals.pressEnterPulse;
+inline auto& pulseFalling = gameGlobals.pulseFalling;
+inline auto& assetsLoaded = gameGlobals.assetsLoaded;
+inline auto& menuObjectModel = gameGlobals.menuObjectModel;
+inline auto& menuSelection = gameGlobals.menuSelection;
+inline auto& menuAnimating = gameGlobals.menuAnimating;
+inline auto& menuAnimFrame = gameGlobals.menuAnimFrame;
+inline auto& menuDelta = gameGlobals.menuDelta;
+inline auto& menuBaseY = gameGlobals.menuBaseY;
+inline auto& menuSwapToCrate = gameGlobals.menuSwapToCrate;
+inline auto& menuLookAt = gameGlobals.menuLookAt;
+inline auto& panelTrigger = gameGlobals.panelTrigger;
+inline auto& panelBusy = gameGlobals.panelBusy;
+inline auto& panelOut = gameGlobals.panelOut;
+inline auto& currentLevel = gameGlobals.currentLevel;
+inline auto& currentMap = gameGlobals.currentMap;
+inline auto& levelActive = gameGlobals.levelActive;
+inline auto& glowMode = gameGlobals.glowMode;
+inline auto& ballPosition = gameGlobals.ballPosition;
+inline auto& levelGeometry = gameGlobals.levelGeometry;
+inline auto& currentBall = gameGlobals.currentBall;
+inline auto& stickyFactor = gameGlobals.stickyFactor;
+inline auto& gforceFactor = gameGlobals.gforceFactor;
+inline auto& glowFactor = gameGlobals.glowFactor;
+inline auto& gforceStrength = gameGlobals.gforceStrength;
+inline auto& stickFlag = gameGlobals.stickFlag;
+inline auto& stickyCountdown = gameGlobals.stickyCountdown;
+inline auto& lastLiftTime = gameGlobals.lastLiftTime;
+inline auto& cameraYaw = gameGlobals.cameraYaw;
+inline auto& cameraPitch = gameGlobals.cameraPitch;
+inline auto& desiredDistance = gameGlobals.desiredDistance;
+inline auto& currentDistance = gameGlobals.currentDistance;
+inline auto& cameraOffset = gameGlobals.cameraOffset;
+inline auto& eyePosition = gameGlobals.eyePosition;
+inline auto& windowWidth = gameGlobals.windowWidth;
+inline auto& windowHeight = gameGlobals.windowHeight;
+inline auto& lastMouseX = gameGlobals.lastMouseX;
+inline auto& lastMouseY = gameGlobals.lastMouseY;
+inline auto& mouseDeltaX = gameGlobals.mouseDeltaX;
+inline auto& mouseDeltaY = gameGlobals.mouseDeltaY;
+inline auto& physicsSdk = gameGlobals.physicsSdk;
+inline auto& physicsScene = gameGlobals.physicsScene;
+inline auto& levelMeshActor = gameGlobals.levelMeshActor;
+inline auto& gforceBall = gameGlobals.gforceBall;
+inline auto& glowBall = gameGlobals.glowBall;
+inline auto& stickyBall = gameGlobals.stickyBall;
+inline auto& frameTime = gameGlobals.frameTime;
 
 // ---- Ball pushes (ball control and the headless playthroughs share them).
 // The play frame's push on the current ball: mass x unit direction x
