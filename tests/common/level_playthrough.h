@@ -18,6 +18,7 @@
 
 #include "core/globals.h"
 #include "core/level_flow.h"
+#include "fresh_globals.h"
 #include "levels/default_map.h"
 #include "models/models.h"
 #include "physics/physics_world.h"
@@ -49,14 +50,13 @@ struct Leg {
     int maxFrames;
 };
 
-class LevelPlaythrough : public ::testing::Test {
+class LevelPlaythrough : public FreshGlobalsTest {
 protected:
     // Starts level `level` as the game does on its level-load frame.
     void startLevel(int level) {
         setTextureUploadEnabled(false);
         glfw2::setTimeSourceForTesting([this] { return clockSeconds(); });
         currentLevel = level;
-        levelGeometry = LevelGeometry();
         createLevelMap();
         ASSERT_NE(currentMap, nullptr);
         ASSERT_GT(levelGeometry.vertexCount, 0) << "collision mesh missing: build runtime_data";
@@ -69,8 +69,6 @@ protected:
     void TearDown() override {
         shutdownPhysics();
         delete currentMap;
-        currentMap = nullptr;
-        levelGeometry = LevelGeometry();
         glfw2::setTimeSourceForTesting(nullptr);
     }
 

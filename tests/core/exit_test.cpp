@@ -75,7 +75,6 @@ protected:
         exitServices.clock = &now;
         setPlayServicesForTesting(&exitServices);
         introStartTime = now - 5.0;  // the intro shows its logo; nothing is loaded
-        menuLookAt = glm::vec3(1.0f, 0.0f, 1.0f);
         introVolume = -0.01;
     }
 };

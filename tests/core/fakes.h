@@ -11,6 +11,7 @@
 
 #include "core/globals.h"
 #include "engine_stubs.h"
+#include "fresh_globals.h"
 #include "physics/physics_world.h"
 #include "platform/window/window.h"
 #include "recording_services.h"
@@ -117,10 +118,10 @@ public:
     }
 };
 
-// Puts the game-wide state that play, ball control, camera and input touch
-// back to its load values, with three fake balls in a fake scene of a fake
-// level and the recording services installed. The clock reads `now`.
-class CoreFixture : public ::testing::Test {
+// A freshly started game's state in play, with three fake balls in a fake
+// scene of a fake level and the recording services installed. The clock
+// reads `now`.
+class CoreFixture : public FreshGlobalsTest {
 protected:
     RecordingServices services;
     FakeScene scene;
@@ -150,50 +151,13 @@ protected:
         glfw2::setTimeSourceForTesting([this] { return now; });
 
         gameState = StatePlay;
-        currentLevel = 1;
         levelActive = true;
-        glowMode = false;
-        stickFlag = false;
-        stickyCountdown = 0;
-        lastLiftTime = 0;
-        gforceStrength = 150.0f;
-        stickyFactor = gforceFactor = glowFactor = 1.0f;
         frameTime = 0.01f;
-        glowLightPosition = glm::vec3(4, 8, 3);
-        glowLightColor = glm::vec4(0, 0, 0, 1);
-        glowAmbientColor = glm::vec4(0.3f, 0.3f, 0, 1);
-        lightProjectionMatrix = glm::mat4(1.0f);
-        lightViewMatrix = glm::mat4(1.0f);
-        projectionMatrix = glm::mat4(1.0f);
-        viewMatrix = glm::mat4(1.0f);
-        modelMatrix = glm::mat4(1.0f);
-        cameraYaw = 0;
-        cameraPitch = 0;
-        desiredDistance = 10.0f;
-        currentDistance = 10.0f;
-        cameraOffset = glm::vec3(10, 10, 10);
-        ballPosition = glm::vec3(0.0f);
-        eyePosition = glm::vec3(32.1f, -8.2f, 4.8f);
-        windowWidth = 1024;
-        windowHeight = 768;
-        lastMouseX = lastMouseY = 0;
-        mouseDeltaX = mouseDeltaY = 0;
-        textureFilterMode = 2;
-        wireframe = false;
-        showFps = false;
-        assetsLoaded = false;
-        menuSelection = MenuStart;
-        panelTrigger = panelBusy = panelOut = false;
-        menuAnimating = false;
     }
 
     void TearDown() override {
         setPlayServicesForTesting(nullptr);
         glfw2::setTimeSourceForTesting(nullptr);
-        physicsScene = nullptr;
-        levelMeshActor = nullptr;
-        currentMap = nullptr;
-        gforceBall = glowBall = stickyBall = currentBall = nullptr;
     }
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "fresh_globals.h"
 
 namespace {
 
@@ -29,18 +30,12 @@ void fakeLoadLevel() { calls.push_back("loadLevel"); }
 void fakePlay() { calls.push_back("play"); }
 const StateFrames kFakeFrames = {fakeIntro, fakeEnterMenu, fakeMenu, fakeLoadLevel, fakePlay};
 
-class FrameLoop : public ::testing::Test {
+class FrameLoop : public FreshGlobalsTest {
 protected:
     void SetUp() override {
         now = 0;
         stepPerRead = 0;
         calls.clear();
-        gameState = StateIntro;
-        lastTickTime = 0;
-        frameCount = 0;
-        lastFpsTime = 0;
-        showFps = false;
-        stickyCountdown = 0;
     }
     // One frame at clock time `time`.
     std::string frameAt(double time) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-class IntroFixture : public ::testing::Test {
+class IntroFixture : public FreshGlobalsTest {
 protected:
     double now = 0.0;
     menutest::RecordingServices services;
@@ -26,15 +26,10 @@ protected:
         presentsPicture = 12;
         introPicture = 13;
         pressEnterPicture = 14;
-        pictureFade = 1.0;
-        pressEnterPulse = 0.0;
-        pulseFalling = false;
-        assetsLoaded = false;
     }
     void TearDown() override {
         glfw2::setTimeSourceForTesting(nullptr);
         setPlayServicesForTesting(nullptr);
-        assetsLoaded = false;
     }
     void at(double seconds) { now = introStartTime + seconds; }
 };

@@ -12,6 +12,7 @@
 
 #include "core/globals.h"
 #include "core/level_table.h"
+#include "fresh_globals.h"
 #include "levels/default_map.h"
 #include "levels/map1.h"
 #include "levels/map2.h"
@@ -19,19 +20,9 @@
 
 namespace {
 
-class LevelFlowTest : public ::testing::Test {
+class LevelFlowTest : public FreshGlobalsTest {
 protected:
-    void SetUp() override {
-        levelGeometry = LevelGeometry();
-        currentMap = nullptr;
-        currentLevel = 1;
-    }
-    void TearDown() override {
-        delete currentMap;
-        currentMap = nullptr;
-        levelGeometry = LevelGeometry();
-        currentLevel = 1;
-    }
+    void TearDown() override { delete currentMap; }
 };
 
 TEST_F(LevelFlowTest, BuildTurnsCornersIntoVerticesAndIdentityIndices) {

@@ -12,6 +12,7 @@
 
 #include "core/globals.h"
 #include "engine_stubs.h"
+#include "fresh_globals.h"
 #include "recording_services.h"
 
 namespace menutest {
@@ -57,9 +58,10 @@ public:
     glm::vec3 getLightPosition() override { return light; }
 };
 
-// The menu at rest at a stop, the music cross-fade finished, the recording
-// services installed for the test's duration.
-class MenuFixture : public ::testing::Test {
+// A freshly started game's state with the menu at rest at a stop, the music
+// cross-fade finished, the recording services installed for the test's
+// duration.
+class MenuFixture : public FreshGlobalsTest {
 protected:
     RecordingServices services;
 
@@ -68,16 +70,8 @@ protected:
         restAt(MenuStart);
         gameState = StateMenu;
         introVolume = -0.01;
-        currentLevel = 1;
-        currentMap = nullptr;
-        levelActive = false;
-        lightPosition = glm::vec3(120.0f, 160.0f, 110.0f);
     }
-    void TearDown() override {
-        setPlayServicesForTesting(nullptr);
-        currentMap = nullptr;
-        levelActive = false;
-    }
+    void TearDown() override { setPlayServicesForTesting(nullptr); }
 
     static void restAt(int stop) {
         menuSelection = stop;

@@ -11,6 +11,7 @@
 
 #include "core/globals.h"
 #include "core/level_flow.h"
+#include "fresh_globals.h"
 #include "levels/default_map.h"
 #include "models/models.h"
 #include "physics/physics_world.h"
@@ -44,7 +45,7 @@ int liveTextureCount(GLuint highest) {
     return live;
 }
 
-class LevelTextures : public ::testing::Test {
+class LevelTextures : public FreshGlobalsTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(makeContextCurrentWithGlew(profileWindow(true, 64, "level textures test")));
@@ -53,9 +54,6 @@ protected:
     void TearDown() override {
         shutdownPhysics();
         delete currentMap;
-        currentMap = nullptr;
-        levelGeometry = LevelGeometry();
-        currentLevel = 1;
     }
     // A level start as the game makes it: a new level object, its collision
     // mesh, and the physics start in which the level's init loads its textures.

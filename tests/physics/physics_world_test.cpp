@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "core/level_flow.h"
 #include "engine_stubs.h"
+#include "fresh_globals.h"
 #include "platform/physics/nx_testing.h"
 
 namespace {
@@ -75,7 +76,7 @@ public:
 
 // Runs every test in a scratch folder of its own (cooked.bin is written to
 // the working directory) and leaves no world behind.
-class WorldTest : public ::testing::Test {
+class WorldTest : public FreshGlobalsTest {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/qv_physics_world_XXXXXX";
@@ -85,14 +86,11 @@ protected:
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
         previous_ = here;
         ASSERT_EQ(chdir(folder_.c_str()), 0);
-        currentMap = nullptr;
         setFloorGeometry(8, 20, 0);
     }
     void TearDown() override {
         shutdownPhysics();
         nx_testing::setSceneCreationRefused(false);
-        currentMap = nullptr;
-        levelGeometry = LevelGeometry();
         ASSERT_EQ(chdir(previous_.c_str()), 0);
         std::string command = "rm -rf '" + folder_ + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);

@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "fake_scene.h"
+#include "fresh_globals.h"
 #include "render/render_internal.h"
 #include "render/renderer.h"
 
@@ -64,7 +65,7 @@ NxMat33 quarterTurnAboutZ() {
     return rotation;
 }
 
-class ActorDrawTest : public ::testing::Test {
+class ActorDrawTest : public FreshGlobalsTest {
 protected:
     void SetUp() override {
         draws.clear();
@@ -81,19 +82,10 @@ protected:
         map.models = {&sceneryA, &sceneryB};
         currentMap = &map;
         physicsScene = &scene;
-        gforceBall = stickyBall = glowBall = nullptr;
-        glowMode = false;
-        stickyCountdown = 0;
-        modelMatrix = glm::mat4(1.0f);
-        litColor = glm::vec4(1.0f);
     }
     void TearDown() override {
         setActorDrawHooks(nullptr, nullptr);
         setActorDrawClock(nullptr);
-        currentMap = nullptr;
-        physicsScene = nullptr;
-        gforceBall = stickyBall = glowBall = nullptr;
-        glowMode = false;
     }
 
     int getterCalls() const { return map.boxCalls + map.buttonCalls + map.propCalls; }
