@@ -15,22 +15,24 @@ constexpr double kTickInterval = 0.1;       // seconds between ticks (10 Hz)
 constexpr double kStickyTickAmount = 0.1;   // lift budget taken per tick
 constexpr double kFrameRateInterval = 1.0;  // seconds between frame-rate lines
 
+double clockSeconds() { return glfw2::glfwGetTime(); }
+
 }  // namespace
 
-void runTick(FrameClock clock) {
-    if (clock() - lastTickTime > kTickInterval) {
+void runTick() {
+    if (clockSeconds() - lastTickTime > kTickInterval) {
         if (stickyCountdown > 0) stickyCountdown -= kStickyTickAmount;
-        lastTickTime = clock();
+        lastTickTime = clockSeconds();
     }
 }
 
-void countFrameRate(FrameClock clock, std::ostream& out) {
+void countFrameRate(std::ostream& out) {
     if (!showFps) return;
     ++frameCount;
-    if (clock() - lastFpsTime > kFrameRateInterval) {
-        out << "FrameRate: " << frameCount / (clock() - lastFpsTime) << "\n" << std::flush;
+    if (clockSeconds() - lastFpsTime > kFrameRateInterval) {
+        out << "FrameRate: " << frameCount / (clockSeconds() - lastFpsTime) << "\n" << std::flush;
         frameCount = 0;
-        lastFpsTime = clock();
+        lastFpsTime = clockSeconds();
     }
 }
 
@@ -58,9 +60,9 @@ void dispatchGameState(const StateFrames& frames) {
     if (frame != nullptr) frame();
 }
 
-void runFrame(const StateFrames& frames, FrameClock clock, std::ostream& out) {
-    runTick(clock);
-    countFrameRate(clock, out);
+void runFrame(const StateFrames& frames, std::ostream& out) {
+    runTick();
+    countFrameRate(out);
     dispatchGameState(frames);
 }
 
@@ -71,7 +73,7 @@ bool frameLoopContinues() {
 
 void runFrameLoop(const StateFrames& frames) {
     do {
-        runFrame(frames, glfw2::glfwGetTime, std::cout);
+        runFrame(frames, std::cout);
     } while (frameLoopContinues());
 }
 

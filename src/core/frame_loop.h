@@ -15,25 +15,23 @@ struct StateFrames {
     void (*loadLevel)();  // StateLoadLevel
     void (*play)();       // StatePlay
 };
-// A clock in seconds; every read may return a new time.
-using FrameClock = double (*)();
+// The clock is the game's (glfw2::glfwGetTime); every read may return a new time.
 
 // The 10 Hz tick: when more than 0.1 s have passed since lastTickTime, lowers
 // stickyCountdown by 0.1 if it is above 0 and sets lastTickTime to the clock.
 // At most one tick per call; missed ticks are not made up.
-void runTick(FrameClock clock);
+void runTick();
 // With showFps on: counts the frame and, once more than 1 s has passed since
 // lastFpsTime, prints "FrameRate: <frames per second>" to `out` and restarts
 // the count. With showFps off nothing changes.
-void countFrameRate(FrameClock clock, std::ostream& out);
+void countFrameRate(std::ostream& out);
 // Runs the frame of gameState; a value that names no state does nothing.
 void dispatchGameState(const StateFrames& frames);
 // One frame without the exit test: tick, frame rate, dispatch.
-void runFrame(const StateFrames& frames, FrameClock clock, std::ostream& out);
+void runFrame(const StateFrames& frames, std::ostream& out);
 // The exit test: true while Escape is up and the window is open.
 bool frameLoopContinues();
-// Frames on the window library's clock until Escape is down or the window
-// has closed (tested after each frame).
+// Frames until Escape is down or the window has closed (tested after each frame).
 void runFrameLoop(const StateFrames& frames);
 // The shutdown after the loop: window layer, physics, graphics, in that
 // order. What the menu's quit already released is not released again.

@@ -184,7 +184,7 @@ NxMat33 rollerOrientation(float angle) {
 
 }  // namespace
 
-void advanceMap2Movers(double (*clock)()) {
+void advanceMap2Movers() {
     // Roller: turned by the angle from before this step.
     const NxMat33 orientation = rollerOrientation(rollerAngle);
     rollerAngle += rollerStep;
@@ -208,7 +208,7 @@ void advanceMap2Movers(double (*clock)()) {
     // Bridge: sinks with its trigger once the timer has run for 6 seconds.
     if (!bridgeTimerArmed && sinkingBridge) {
         const NxVec3 q = sinkingBridge->getGlobalPosition();
-        if (q.y > bridgeBottom && clock() - bridgeTimerStart > bridgeDelaySeconds) {
+        if (q.y > bridgeBottom && glfw2::glfwGetTime() - bridgeTimerStart > bridgeDelaySeconds) {
             sinkingBridge->setGlobalPosition(NxVec3(q.x, static_cast<float>(q.y - bridgeStep), q.z));
             placeEntry(bridgeEntry, glm::vec3(0.0f, q.y + 0.5f, 0.0f));
             if (bridgeTrigger) shiftY(bridgeTrigger, -bridgeStep);
@@ -258,7 +258,7 @@ void Map2::init(NxScene* newScene, NxActor* newBall) {
 }
 
 Sphere* Map2::getButtonModel() {
-    advanceMap2Movers(glfw2::glfwGetTime);
+    advanceMap2Movers();
     return buttonModel;
 }
 

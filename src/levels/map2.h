@@ -51,6 +51,6 @@ extern float rollerAngle;       // radians
 extern Map2TriggerCallback map2TriggerCallback;
 
 // One step of the level's drawn movers (roller, wall, bridge), as each
-// getButtonModel call makes it. clock answers the window clock's seconds; it
-// is read only while the bridge waits to sink.
-void advanceMap2Movers(double (*clock)());
+// getButtonModel call makes it. The game's clock (glfw2::glfwGetTime) is
+// read only while the bridge waits to sink.
+void advanceMap2Movers();

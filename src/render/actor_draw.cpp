@@ -22,7 +22,6 @@ namespace {
 
 RecordDrawHook recordDrawHook = nullptr;
 ArrayDrawHook arrayDrawHook = nullptr;
-ClockSource clockSource = nullptr;
 // Set while the glow light's own depth maps are drawn.
 bool drawingFromGlowLight = false;
 
@@ -32,8 +31,6 @@ void drawRecord(const Sphere& model, int pass) {
     else
         drawMesh(model, pass);
 }
-
-double clockSeconds() { return clockSource != nullptr ? clockSource() : glfw2::glfwGetTime(); }
 
 // The shape's world pose as a model -> world matrix.
 glm::mat4 shapeWorldMatrix(NxShape* shape) {
@@ -123,8 +120,6 @@ void setActorDrawHooks(RecordDrawHook recordHook, ArrayDrawHook arrayHook) {
     arrayDrawHook = arrayHook;
 }
 
-void setActorDrawClock(ClockSource clock) { clockSource = clock; }
-
 glm::mat4 poseToMatrix(const float rotationRowMajor[9], const glm::vec3& translation) {
     const float* r = rotationRowMajor;
     return glm::mat4(r[0], r[3], r[6], 0.0f,  // column 0: R00 R10 R20
@@ -196,7 +191,7 @@ void drawMapModels(NxShape* /*shape: the scenery carries its own placement*/, in
         if (record->rotating && glm::dot(record->rotationAxis, record->rotationAxis) > 0.0f) {
             // Absolute angle in degrees: speed times the clock, so the turn
             // does not depend on the frame rate.
-            float seconds = float(clockSeconds());
+            float seconds = float(glfw2::glfwGetTime());
             float angle = seconds * record->rotationSpeed;
             modelMatrix = glm::rotate(modelMatrix, glm::radians(angle), glm::normalize(record->rotationAxis));
         }

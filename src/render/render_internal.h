@@ -52,11 +52,6 @@ using ArrayDrawHook = void (*)(unsigned colorTexture, unsigned normalTexture, co
                                int indexCount, int pass);
 void setActorDrawHooks(RecordDrawHook recordHook, ArrayDrawHook arrayHook);
 
-// Clock of the scenery rotation in seconds (the window library's clock);
-// tests replace it, nullptr restores it.
-using ClockSource = double (*)();
-void setActorDrawClock(ClockSource clock);
-
 // The internal steps of drawAllActors, exposed for tests.
 void drawActor(NxActor* actor, int pass);
 void drawShape(NxShape* shape, int pass);

@@ -10,10 +10,12 @@
 
 #include "core/globals.h"
 #include "fresh_globals.h"
+#include "platform/window/window.h"
 
 namespace {
 
-// A clock the test moves by hand; every read returns `now` and may advance it.
+// The game's clock as the test moves it by hand; every read returns `now`
+// and may advance it.
 double now = 0;
 double stepPerRead = 0;  // seconds added after every read
 double scriptedClock() {
@@ -36,12 +38,14 @@ protected:
         now = 0;
         stepPerRead = 0;
         calls.clear();
+        glfw2::setTimeSourceForTesting(scriptedClock);
     }
+    void TearDown() override { glfw2::setTimeSourceForTesting(nullptr); }
     // One frame at clock time `time`.
     std::string frameAt(double time) {
         now = time;
         std::ostringstream out;
-        runFrame(kFakeFrames, scriptedClock, out);
+        runFrame(kFakeFrames, out);
         return out.str();
     }
 };
@@ -80,7 +84,7 @@ TEST_F(FrameLoop, HeadRunsBeforeTheStatesFrame) {
     const StateFrames frames = {[] { seenCountdown = stickyCountdown; }, nullptr, nullptr, nullptr, nullptr};
     now = 0.2;
     std::ostringstream out;
-    runFrame(frames, scriptedClock, out);
+    runFrame(frames, out);
     EXPECT_DOUBLE_EQ(seenCountdown, 0.9);
 }
 
@@ -118,7 +122,7 @@ TEST_F(FrameLoop, TickTimeIsReadAnew) {
     lastTickTime = 0;
     stepPerRead = 0.01;
     now = 0.5;
-    runTick(scriptedClock);
+    runTick();
     EXPECT_DOUBLE_EQ(lastTickTime, 0.51);
 }
 

@@ -18,14 +18,11 @@
 
 namespace {
 
-// The window clock the movers read, set by moveAt.
-double moverClockSeconds = 0.0;
-double moverClock() { return moverClockSeconds; }
-
-// One step of the drawn movers with the clock at seconds.
+// One step of the drawn movers with the game's clock at seconds (it stays
+// there until the test's end or the next step).
 void moveAt(double seconds) {
-    moverClockSeconds = seconds;
-    advanceMap2Movers(moverClock);
+    glfw2::setTimeSourceForTesting([seconds] { return seconds; });
+    advanceMap2Movers();
 }
 
 class Level2Test : public ::testing::Test {
@@ -34,7 +31,10 @@ protected:
         map = new Map2();
         map->init(&scene, &ball);
     }
-    void TearDown() override { delete map; }
+    void TearDown() override {
+        delete map;
+        glfw2::setTimeSourceForTesting(nullptr);
+    }
     void stay(const char* namePointer, int times = 1) {
         trigger.name = namePointer;
         for (int i = 0; i < times; ++i) map2TriggerCallback.handleTrigger(trigger.shape, other.shape, NxTriggerStay);

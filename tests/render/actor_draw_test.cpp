@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "fake_scene.h"
 #include "fresh_globals.h"
+#include "platform/window/window.h"
 #include "render/render_internal.h"
 #include "render/renderer.h"
 
@@ -70,7 +71,7 @@ protected:
     void SetUp() override {
         draws.clear();
         setActorDrawHooks(recordModel, recordArrays);
-        setActorDrawClock(tenSeconds);
+        glfw2::setTimeSourceForTesting(tenSeconds);
         fillRecord(box, 6);
         fillRecord(button, 12);
         fillRecord(prop, 18);
@@ -85,7 +86,7 @@ protected:
     }
     void TearDown() override {
         setActorDrawHooks(nullptr, nullptr);
-        setActorDrawClock(nullptr);
+        glfw2::setTimeSourceForTesting(nullptr);
     }
 
     int getterCalls() const { return map.boxCalls + map.buttonCalls + map.propCalls; }

@@ -364,7 +364,7 @@ TEST_F(GlowLevelTest, LightShaftsStreakOutAroundTheCore) {
 // with the balls elsewhere, so that the shadow maps hold depth from another
 // place when the compared frame clears them.
 TEST_F(GlowLevelTest, BoundedDrawsAndClearsLeaveEveryPixelAsItWas) {
-    setActorDrawClock([] { return 12.5; });  // the scenery's turning parts stand still
+    glfw2::setTimeSourceForTesting([] { return 12.5; });  // the scenery's turning parts stand still
     const struct {
         const char* view;
         float yaw, pitch, distance;
@@ -403,7 +403,7 @@ TEST_F(GlowLevelTest, BoundedDrawsAndClearsLeaveEveryPixelAsItWas) {
             differing += !std::equal(&full.rgba[i], &full.rgba[i] + 3, &bounded.rgba[i]);
         EXPECT_EQ(differing, 0u) << "pixels that differ from the whole clears and draws";
     }
-    setActorDrawClock(nullptr);
+    glfw2::setTimeSourceForTesting(nullptr);
 }
 
 }  // namespace

@@ -87,7 +87,9 @@ int glfwGetMouseWheel();
 // GLFW_MOUSE_CURSOR: hide (disable) or show (enable); remembered before a window exists.
 void glfwDisable(int token);
 void glfwEnable(int token);
-// Seconds since the layer first ran (steady clock); works without glfwInit.
+// The game's clock: seconds since the layer first ran (steady clock), or
+// what a test's time source answers. Every part of the game that needs the
+// time reads it here; works without glfwInit.
 double glfwGetTime();
 // GL entry point of the current context; null without a usable window.
 void* glfwGetProcAddress(const char* name);
@@ -102,7 +104,8 @@ int glfwLoadTexture2D(const char* name, int flags);
 // (false once glfwTerminate was asked for, even while it is deferred).
 bool hasCurrentContext();
 
-// Test hooks: replace the clock (nullptr restores the steady clock).
+// Test hook: replace the game's clock (nullptr restores the steady clock);
+// every read of glfwGetTime calls the source.
 void setTimeSourceForTesting(std::function<double()> source);
 
 }  // namespace glfw2
