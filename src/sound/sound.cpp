@@ -1,3 +1,6 @@
+// Sound (sound.h): OpenAL start-up on the device list's first device, WAV files
+// from "Media\\" into buffers and sources, and the source calls the game's
+// sound steps make; without a device every call does nothing.
 #include "sound/sound.h"
 
 #include <climits>

@@ -1,3 +1,6 @@
+// The WAV reader (waves.h): a RIFF WAVE file's format and data chunks
+// checked against the file's size and read into memory, and the OpenAL
+// buffer format that fits each wave.
 #include "sound/waves.h"
 
 #include <sys/types.h>

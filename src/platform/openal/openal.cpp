@@ -1,3 +1,6 @@
+// Loading OpenAL at run time (openal.h): each entry point looked up by name
+// with dlsym, and the device list that opens every output device once to
+// learn how many sources it can give.
 #include "platform/openal/openal.h"
 
 #include <dlfcn.h>

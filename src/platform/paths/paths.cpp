@@ -1,3 +1,5 @@
+// Game file names to host paths (paths.h): backslashes become slashes when
+// a file is opened.
 #include "platform/paths/paths.h"
 
 #include <algorithm>
