@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     // a few frames run before the one that is kept.
     const char* levelScenes[3] = {"level1_start", "level2_start", "level3_start"};
     for (int level = 1; level <= 3; ++level) {
+        shutdownPhysics();  // the previous level's world goes, as on the game's way back to the menu
         currentLevel = level;
         gameState = StateLoadLevel;
         loadLevelFrame();
