@@ -5,9 +5,9 @@
 // write the same bytes. To check that a change leaves the pictures as they
 // were, run it from the run-time tree before and after and compare:
 //
-//   (cd build/data && ../tools/shots/scene_shots /tmp/before)
+//   (cd build/data && ../tools/scene_shots /tmp/before)
 //   ... change, rebuild ...
-//   (cd build/data && ../tools/shots/scene_shots /tmp/after)
+//   (cd build/data && ../tools/scene_shots /tmp/after)
 //   diff -r /tmp/before /tmp/after
 //
 // Each picture is written as <scene>.ppm (binary, top row first).
