@@ -7,9 +7,10 @@
 #include <GL/glew.h>
 
 #include <cmath>
-#include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+
+#include "platform/gl/gl_context.h"
 
 std::vector<SceneCameraNode> sceneCameras;
 
@@ -199,24 +200,6 @@ SceneView computeSceneView(const CameraChoice& choice) {
         }
     }
     return view;
-}
-
-bool fixedFunctionContextCurrent() {
-    // With no current context the call returns null and does nothing else.
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (!version) return false;
-    int major = 0, minor = 0;
-    if (std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
-    if (major < 3) return true;
-    if (major == 3 && minor < 2) {
-        GLint flags = 0;
-        glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
-        if (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) return false;
-        return minor == 0 || GLEW_ARB_compatibility;
-    }
-    GLint mask = 0;
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
-    return (mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0;
 }
 
 bool sceneCameraUsedGl() { return drawingEnabled; }

@@ -73,8 +73,6 @@ void applySceneCamera();
 // Whether the last applySceneCamera found a fixed-function context (and so
 // drew); false with no context or a core profile.
 bool sceneCameraUsedGl();
-// True when a context with the fixed-function pipeline is current.
-bool fixedFunctionContextCurrent();
 
 // Debug drawing of the walk; placements are global x geometric offset.
 void traceSkeletonLink(const fbx::Node& node, const fbx::Node* parent, const fbx::Transform& parentPlacement,

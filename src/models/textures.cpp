@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "models/models.h"
-#include "models/scene_camera.h"
+#include "platform/gl/gl_context.h"
 #include "platform/paths/paths.h"
 
 unsigned brickNormalTexture = 0;

@@ -9,7 +9,7 @@
 
 #include "core/globals.h"
 #include "models/models.h"
-#include "models/scene_camera.h"
+#include "platform/gl/gl_context.h"
 #include "platform/window/window.h"
 #include "render/graphics_internal.h"
 #include "render/render_internal.h"

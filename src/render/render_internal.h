@@ -29,10 +29,6 @@ unsigned litProgramFor(int leftOut);
 // Deletes the lean copies (needs the context they were built in).
 void deleteLitVariants();
 
-// ---- Context facts (need a current context). Whether it keeps the
-// fixed-function state: fixedFunctionContextCurrent (models/scene_camera.h).
-bool hasGlExtension(const char* name);
-
 // ---- GPU copies kept by the mesh drawing.
 // Drops every cached GL name (model buffers, the vertex array object, the
 // uniform locations) without deleting it: for a context that replaced the

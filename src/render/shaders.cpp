@@ -3,13 +3,13 @@
 // driver's info log and start-up goes on with the broken program stored.
 #include <GL/glew.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <utility>
 
+#include "platform/gl/gl_context.h"
 #include "render/render_internal.h"
 #include "render/renderer.h"
 
@@ -65,14 +65,6 @@ std::string readWholeFile(const char* path) {
     std::ostringstream text;
     text << stream.rdbuf();
     return text.str();
-}
-
-// GLSL version of the current context times 100 (1.50 -> 150); 0 if unknown.
-int contextGlslVersion() {
-    const char* text = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
-    int major = 0, minor = 0;
-    if (text == nullptr || std::sscanf(text, "%d.%d", &major, &minor) != 2) return 0;
-    return major * 100 + (minor < 10 ? minor * 10 : minor);
 }
 
 void printInfoLog(GLint length, bool isProgram, GLuint object) {

@@ -5,9 +5,8 @@
 #include <GL/glew.h>
 
 #include <cstdio>
-#include <cstring>
 
-#include "models/scene_camera.h"
+#include "platform/gl/gl_context.h"
 #include "platform/window/window.h"
 #include "render/render_internal.h"
 #include "render/renderer.h"
@@ -17,14 +16,6 @@ unsigned glowShadowTexture[6] = {0, 0, 0, 0, 0, 0};
 unsigned glowShadowFbo[6] = {0, 0, 0, 0, 0, 0};
 
 namespace {
-
-// GL version of the current context times 10 (4.5 -> 45); 0 if unknown.
-int contextGlVersion() {
-    const char* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0, minor = 0;
-    if (text == nullptr || std::sscanf(text, "%d.%d", &major, &minor) != 2) return 0;
-    return major * 10 + minor;
-}
 
 enum class Family { Core, Ext, GeometryArb, GeometryExt };
 
@@ -99,27 +90,6 @@ void createDepthTarget(unsigned& textureName, unsigned& framebufferName, int siz
 }
 
 }  // namespace
-
-bool hasGlExtension(const char* name) {
-    if (contextGlVersion() >= 30) {
-        GLint count = 0;
-        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-        for (GLint i = 0; i < count; ++i) {
-            const char* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
-            if (extension != nullptr && std::strcmp(extension, name) == 0) return true;
-        }
-        return false;
-    }
-    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (list == nullptr) return false;
-    size_t length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
-        bool startsWord = at == list || at[-1] == ' ';
-        bool endsWord = at[length] == '\0' || at[length] == ' ';
-        if (startsWord && endsWord) return true;
-    }
-    return false;
-}
 
 void loadFramebufferEntryPoints() {
     // The window library answers with a pointer even for names the driver

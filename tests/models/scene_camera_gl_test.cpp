@@ -15,6 +15,7 @@
 #include "fbx_scene_text.h"
 #include "models/models.h"
 #include "models/scene_camera.h"
+#include "platform/gl/gl_context.h"
 #include "profile_window.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "models/models.h"
 #include "models/scene_camera.h"
 #include "models/scene_preparation.h"
+#include "platform/gl/gl_context.h"
 
 namespace {
 
