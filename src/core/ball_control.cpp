@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/globals.h"
+#include "core/pass_setup.h"
 #include "core/play_services.h"
 #include "core/states.h"
 #include "platform/physics/nx.h"
@@ -25,18 +26,17 @@ constexpr double liftInterval = 0.1;        // seconds between raises
 constexpr double liftCutoff = 4.0;          // lift only below this budget
 constexpr float liftScale = 4000.0f;
 
-// Glow faces: where each looks from the light, its up vector, and the
-// texture unit its depth map is bound to. The two vertical faces need their
-// own up vector (setLightView always uses +y), so they build their look-at here.
+// Glow faces: where each looks from the light and its up vector. The two
+// vertical faces need their own up vector (setLightView always uses +y), so
+// they build their look-at here. Face N's depth map goes to glowFaceUnits[N].
 struct GlowFace {
     glm::vec3 direction;
     glm::vec3 up;
     bool viewFromRenderer;
-    int textureUnit;
 };
 constexpr GlowFace glowFaces[6] = {
-    {{-1, 0, 0}, {0, 1, 0}, true, 10}, {{1, 0, 0}, {0, 1, 0}, true, 11},  {{0, 0, -1}, {0, 1, 0}, true, 12},
-    {{0, 0, 1}, {0, 1, 0}, true, 13},  {{0, 1, 0}, {1, 0, 0}, false, 14}, {{0, -1, 0}, {1, 0, 0}, false, 9},
+    {{-1, 0, 0}, {0, 1, 0}, true}, {{1, 0, 0}, {0, 1, 0}, true},  {{0, 0, -1}, {0, 1, 0}, true},
+    {{0, 0, 1}, {0, 1, 0}, true},  {{0, 1, 0}, {1, 0, 0}, false}, {{0, -1, 0}, {1, 0, 0}, false},
 };
 
 glm::vec3 positionOf(const NxActor* actor) {
@@ -162,18 +162,18 @@ void glowShadowPass() {
     const glm::vec3 p = glowLightPosition;
     for (unsigned face = 0; face < 6; ++face) {
         const GlowFace& glow = glowFaces[face];
-        services.bindFramebuffer(glowShadowFbo[face]);
-        if (face == 0) services.setViewport(0, 0, 512, 512);  // the later faces share it
-        services.clear(false, true);
-        services.setColorMask(false);
-        if (glow.viewFromRenderer)
-            services.setLightView(p, p + glow.direction);
-        else
-            lightViewMatrix = glm::lookAt(p, p + glow.direction, glow.up);
-        services.cullFaces(CullSide::Front);
-        services.drawAllActorsFromGlowLight();
+        // The first face sets the viewport; the later faces share it.
+        drawDepthPass(
+            services, glowShadowFbo[face], face == 0 ? glowShadowMapSize : 0,
+            [&] {
+                if (glow.viewFromRenderer)
+                    services.setLightView(p, p + glow.direction);
+                else
+                    lightViewMatrix = glm::lookAt(p, p + glow.direction, glow.up);
+            },
+            [&services] { services.drawAllActorsFromGlowLight(); });
         services.updateGlowShadowMatrix(face);
-        services.bindTexture(glow.textureUnit, glowShadowTexture[face]);
+        services.bindTexture(glowFaceUnits[face], glowShadowTexture[face]);
     }
     services.setShadowPolygonOffset(false);
     lightProjectionMatrix = savedProjection;

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/menu.h"
 #include "core/menu_layout.h"
+#include "core/pass_setup.h"
 #include "core/play_services.h"
 #include "platform/window/window.h"
 #include "render/renderer.h"
@@ -154,35 +155,28 @@ void drawMenuRows(int pass) {
 
 }  // namespace
 
+// The shadow matrix is built with the view matrix still left from the
+// previous frame (the lit pass sets this frame's).
 void drawMenuShadowPass() {
     PlayServices& services = playServices();
-    services.setShadowPolygonOffset(true);
-    services.bindFramebuffer(shadowFbo);
-    services.setViewport(0, 0, 4096, 4096);
-    services.clear(false, true);
-    services.setColorMask(false);
-    // The light looks one unit left of and above the camera's look-at point.
-    services.setLightView(lightPosition, glm::vec3(menuLookAt.x - 1.0f, menuLookAt.y + 1.0f, menuLookAt.z));
-    // Front faces culled: the back faces write depth, so lit surfaces do not shadow themselves.
-    services.cullFaces(CullSide::Front);
-    drawMenuRows(PassShadow);
-    // Built with the view matrix still left from the previous frame.
-    services.updateShadowMatrix();
-    services.setShadowPolygonOffset(false);
+    drawMainShadowMap(
+        services,
+        [&services] {
+            // The light looks one unit left of and above the camera's look-at point.
+            services.setLightView(lightPosition,
+                                  glm::vec3(menuLookAt.x - 1.0f, menuLookAt.y + 1.0f, menuLookAt.z));
+        },
+        [] { drawMenuRows(PassShadow); });
 }
 
 void drawMenuLitPass() {
     PlayServices& services = playServices();
-    services.bindFramebuffer(0);
-    services.setViewport(0, 0, 1024, 768);
-    services.setColorMask(true);
-    services.clear(true, true);
-    services.cullFaces(CullSide::Back);
-    services.bindTexture(7, shadowTexture);
-    projectionMatrix = glm::perspective(glm::radians(60.0f), 4.0f / 3.0f, 0.1f, 10000.0f);
+    beginWindowPass(services);
+    services.bindTexture(UnitShadowMap, shadowTexture);
+    projectionMatrix = glm::perspective(glm::radians(60.0f), gameWindowAspect, 0.1f, 10000.0f);
     viewMatrix = glm::lookAt(eyePosition, menuLookAt, glm::vec3(0.0f, 1.0f, 0.0f));
     drawMenuRows(PassLit);
-    services.bindTexture(7, 0);
+    services.bindTexture(UnitShadowMap, 0);
 }
 
 void drawMenuScene() {

@@ -10,6 +10,7 @@
 #include "core/ball_control.h"
 #include "core/globals.h"
 #include "core/level_table.h"
+#include "core/pass_setup.h"
 #include "core/play_services.h"
 #include "core/states.h"
 #include "levels/default_map.h"
@@ -35,12 +36,8 @@ unsigned levelPicture(int level) {
 // One full-screen picture as a whole frame, into the window.
 void showPictureFrame(PlayServices& services, unsigned picture) {
     setUpScreenQuad();
-    services.bindFramebuffer(0);
-    services.setViewport(0, 0, 1024, 768);
     drawColor = glm::vec4(1.0f);
-    services.setColorMask(true);
-    services.clear(true, true);
-    services.cullFaces(CullSide::Back);
+    beginWindowPass(services);
     drawPicture(picture);
     services.swapBuffers();
     restoreScreenQuad();
@@ -86,41 +83,30 @@ void endLevel(PlayServices& services) {
     }
 }
 
-// The main light's depth map, 4096 x 4096, from lightPosition to the level's light target.
+// The main light's depth map, from lightPosition to the level's light target.
 void mainShadowPass(PlayServices& services) {
-    services.setShadowPolygonOffset(true);
-    services.bindFramebuffer(shadowFbo);
-    services.setViewport(0, 0, 4096, 4096);
-    services.clear(false, true);
-    services.setColorMask(false);
-    lightViewMatrix = glm::lookAt(lightPosition, currentMap->getLightTarget(), glm::vec3(1.0f, 0.0f, 0.0f));
-    services.cullFaces(CullSide::Front);
-    services.drawAllActors(PassShadow);
-    services.updateShadowMatrix();
-    services.setShadowPolygonOffset(false);
+    drawMainShadowMap(
+        services,
+        [] {
+            lightViewMatrix =
+                glm::lookAt(lightPosition, currentMap->getLightTarget(), glm::vec3(1.0f, 0.0f, 0.0f));
+        },
+        [&services] { services.drawAllActors(PassShadow); });
 }
 
 // The light-shaft source image: black scenery, the glowing core bright.
 void lightShaftPass(PlayServices& services) {
-    services.bindFramebuffer(rayFbo);
-    services.setViewport(0, 0, 1024, 1024);
-    services.setColorMask(true);
-    services.clear(true, true);
-    services.cullFaces(CullSide::Back);
+    beginColorPass(services, rayFbo, lightShaftImageSize, lightShaftImageSize);
     drawColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     services.drawAllActors(PassRay);
-    services.bindTexture(3, rayTexture);
+    services.bindTexture(UnitLightShaft, rayTexture);
 }
 
-// The image on screen, with the main shadow map on unit 7. The viewport is
-// the fixed window size the passes were made for.
+// The image on screen, with the main shadow map on its unit. The viewport
+// is the fixed window size the passes were made for.
 void litPass(PlayServices& services) {
-    services.bindFramebuffer(0);
-    services.setViewport(0, 0, 1024, 768);
-    services.setColorMask(true);
-    services.clear(true, true);
-    services.cullFaces(CullSide::Back);
-    services.bindTexture(7, shadowTexture, true);
+    beginWindowPass(services);
+    services.bindTexture(UnitShadowMap, shadowTexture, true);
     services.drawAllActors(PassLit);
 }
 
@@ -139,7 +125,9 @@ void setUpScreenQuad(bool withTranslation) {
     savedProjection = projectionMatrix;
     savedModel = modelMatrix;
     savedView = viewMatrix;
-    projectionMatrix = glm::ortho(-512.0f, 512.0f, -384.0f, 384.0f, 0.1f, 10000.0f);
+    // One unit of the quad's plane per window pixel, centred.
+    const float halfWidth = gameWindowWidth / 2.0f, halfHeight = gameWindowHeight / 2.0f;
+    projectionMatrix = glm::ortho(-halfWidth, halfWidth, -halfHeight, halfHeight, 0.1f, 10000.0f);
     modelMatrix = glm::scale(modelMatrix, glm::vec3(1000.0f, 1.0f, 1000.0f));
     modelMatrix = glm::rotate(modelMatrix, glm::radians(270.0f), glm::vec3(0.0f, 1.0f, 0.0f));
     if (withTranslation) modelMatrix = glm::translate(modelMatrix, glm::vec3(0.0f, -100.0f, 0.0f));
@@ -154,7 +142,7 @@ void restoreScreenQuad() {
 
 void drawPicture(unsigned picture) {
     PlayServices& services = playServices();
-    services.bindTexture(0, picture);
+    services.bindTexture(UnitColorMap, picture);
     services.drawMesh(screenQuadModel, PassPicture);
 }
 
@@ -224,8 +212,8 @@ void playFrame() {
     // Light shafts on top of the lit image.
     if (glowMode) lightShaftOverlay(services);
     // Leave no render target bound as a texture into the next frame's passes.
-    static const int unitsToClear[7] = {10, 11, 12, 13, 14, 9, 3};
-    for (int unit : unitsToClear) services.bindTexture(unit, 0);
+    for (int unit : glowFaceUnits) services.bindTexture(unit, 0);
+    services.bindTexture(UnitLightShaft, 0);
 
     const NxVec3 ball = currentBall->getGlobalPosition();
     ballPosition = glm::vec3(ball.x, ball.y, ball.z);

@@ -19,8 +19,6 @@ using namespace glfw2;
 
 namespace {
 
-constexpr int kWindowWidth = 1024;  // pixels
-constexpr int kWindowHeight = 768;  // pixels
 constexpr const char* kWindowTitle = "Quorvane 0.1a";
 
 struct WindowHint {
@@ -58,7 +56,7 @@ void printLine(const char* text) { std::cout << text << std::endl; }
 bool openWindowWithBestContext() {
     for (const ContextAttempt& attempt : kContextAttempts) {
         for (int i = 0; i < attempt.hintCount; ++i) glfwOpenWindowHint(attempt.hints[i].target, attempt.hints[i].value);
-        if (glfwOpenWindow(kWindowWidth, kWindowHeight, 0, 0, 0, 0, 24, 8, GLFW_WINDOW)) {
+        if (glfwOpenWindow(gameWindowWidth, gameWindowHeight, 0, 0, 0, 0, 24, 8, GLFW_WINDOW)) {
             printLine(attempt.successLine);
             return true;
         }
@@ -159,12 +157,12 @@ void initGraphics() {
 
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
-    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    glViewport(0, 0, gameWindowWidth, gameWindowHeight);
 
     buildShaderPrograms();
 
     // Start-up camera: eye space from world space, until the first camera update.
-    projectionMatrix = glm::perspective(glm::radians(60.0f), 1.3333334f, 0.1f, 10000.0f);
+    projectionMatrix = glm::perspective(glm::radians(60.0f), gameWindowAspect, 0.1f, 10000.0f);
     viewMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -1.0f, -4.0f));
 
     lastFpsTime = glfwGetTime();

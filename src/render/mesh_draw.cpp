@@ -217,15 +217,15 @@ void setVec3(const ProgramLocations& at, Uniform which, const glm::vec3& value) 
 void setVec4(const ProgramLocations& at, Uniform which, const glm::vec4& value) {
     if (at.uniforms[which] >= 0) glUniform4fv(at.uniforms[which], 1, glm::value_ptr(value));
 }
-void setUnit(const ProgramLocations& at, Uniform which, int unit) {
-    if (at.uniforms[which] >= 0) glUniform1i(at.uniforms[which], unit);
+void setInt(const ProgramLocations& at, Uniform which, int value) {
+    if (at.uniforms[which] >= 0) glUniform1i(at.uniforms[which], value);
 }
 
-// The lit pass's own texture set-up: colour map on unit 0 with the chosen
-// filters (texture-object state, so they stay), normal map on unit 1, which
-// stays the active unit.
+// The lit pass's own texture set-up: colour map on its unit with the chosen
+// filters (texture-object state, so they stay), normal map on its unit,
+// which stays the active unit.
 void bindLitTextures(unsigned colorTexture, unsigned normalTexture) {
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(GL_TEXTURE0 + UnitColorMap);
     glBindTexture(GL_TEXTURE_2D, colorTexture);
     static const GLint filters[4][2] = {{GL_NEAREST, GL_NEAREST},
                                         {GL_LINEAR, GL_LINEAR},
@@ -235,7 +235,7 @@ void bindLitTextures(unsigned colorTexture, unsigned normalTexture) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filters[textureFilterMode - 1][0]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filters[textureFilterMode - 1][1]);
     }
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(GL_TEXTURE0 + UnitNormalMap);
     glBindTexture(GL_TEXTURE_2D, normalTexture);
 }
 
@@ -270,15 +270,10 @@ void uploadUniforms(const ProgramLocations& at, int pass, unsigned colorTexture,
             setVec3(at, UEyePosition, eyePosition);
             setVec4(at, ULightColor, lightColor);
             setVec4(at, UAmbientColor, ambientColor);
-            setUnit(at, UTexSampler, 0);
-            setUnit(at, UNormalMapSampler, 1);
-            setUnit(at, UShadowMap, 7);
-            setUnit(at, UShadowMap0, 10);
-            setUnit(at, UShadowMap1, 11);
-            setUnit(at, UShadowMap2, 12);
-            setUnit(at, UShadowMap3, 13);
-            setUnit(at, UShadowMap4, 14);
-            setUnit(at, UShadowMap5, 9);
+            setInt(at, UTexSampler, UnitColorMap);
+            setInt(at, UNormalMapSampler, UnitNormalMap);
+            setInt(at, UShadowMap, UnitShadowMap);
+            for (int face = 0; face < 6; ++face) setInt(at, Uniform(UShadowMap0 + face), glowFaceUnits[face]);
             setVec3(at, ULightPositionGlow, glowLightPosition);
             setVec4(at, ULightColorGlow, glowLightColor);
             setVec4(at, UAmbientColorGlow, glowAmbientColor);
@@ -290,8 +285,8 @@ void uploadUniforms(const ProgramLocations& at, int pass, unsigned colorTexture,
             for (int face = 0; face < 6; ++face)
                 setMatrix(at, Uniform(UGlowTextureMatrix0 + face), glowTextureMatrix[face]);
             // Our own two switches: texture name 0 means "none" for the shader.
-            setUnit(at, UUseColorTexture, colorTexture != 0 ? 1 : 0);
-            setUnit(at, UUseNormalMap, normalTexture != 0 ? 1 : 0);
+            setInt(at, UUseColorTexture, colorTexture != 0 ? 1 : 0);
+            setInt(at, UUseNormalMap, normalTexture != 0 ? 1 : 0);
             break;
         case PassRay:
             setMatrix(at, UPerspective, projectionMatrix);
@@ -301,7 +296,7 @@ void uploadUniforms(const ProgramLocations& at, int pass, unsigned colorTexture,
             state().rayViewProjection = projectionMatrix * viewMatrix;
             break;
         case PassRayOverlay:
-            setUnit(at, UTexSamplerRay, 3);
+            setInt(at, UTexSamplerRay, UnitLightShaft);
             setMatrix(at, UPerspective, projectionMatrix);
             setMatrix(at, UView, viewMatrix);
             setMatrix(at, UModel, modelMatrix);
@@ -312,7 +307,7 @@ void uploadUniforms(const ProgramLocations& at, int pass, unsigned colorTexture,
             setMatrix(at, UView, viewMatrix);
             setMatrix(at, UModel, modelMatrix);
             setVec4(at, UColor, drawColor);
-            setUnit(at, UTexSampler, 0);
+            setInt(at, UTexSampler, UnitColorMap);
             break;
     }
 }

@@ -91,11 +91,11 @@ struct OverlayRegion {
     bool whole = true;     // no bound: the whole screen
     glm::vec2 min{0.0f}, max{1.0f};
 };
-// The overlay's smear as ray_render.frag has it (density, sampleCount), and
-// the light-shaft image's side in texels; a test reads the shader to keep them equal.
+// The overlay's smear as ray_render.frag has it (density, sampleCount); a
+// test reads the shader to keep them equal. The image's side is
+// lightShaftImageSize (renderer.h).
 constexpr float lightShaftDensity = 0.9f;
 constexpr int lightShaftSampleCount = 12;
-constexpr int lightShaftImageSize = 1024;
 OverlayRegion lightShaftOverlayRegion(glm::vec2 center, float density, int sampleCount, int imageSize);
 // Scissors the following draws to the region (within the viewport); the end
 // call undoes it. Nothing happens for a whole region.

@@ -16,6 +16,36 @@ enum RenderPass : int {
     PassPicture = 4,     // textured picture tinted by drawColor
 };
 
+// ---- Sizes, fixed for the whole run. Every pass into the window is drawn
+// for a window of this size; the render targets are square.
+constexpr int gameWindowWidth = 1024;      // pixels
+constexpr int gameWindowHeight = 768;      // pixels
+constexpr float gameWindowAspect = float(gameWindowWidth) / float(gameWindowHeight);  // width / height
+constexpr int shadowMapSize = 4096;        // texels a side: the main light's depth map
+constexpr int glowShadowMapSize = 512;     // texels a side: each of the glow light's six depth maps
+constexpr int cubeShadowMapSize = 256;     // texels a side: each face of the depth cube map (never drawn into)
+constexpr int lightShaftImageSize = 1024;  // texels a side: the light-shaft source image and its depth buffer
+
+// ---- Texture units the programs' samplers read. drawMesh binds the lit
+// pass's colour and normal maps itself; the game core binds the render
+// targets on theirs before the passes that sample them, and the picture
+// before a PassPicture draw.
+enum TextureUnit : int {
+    UnitColorMap = 0,    // "TexSampler": the lit pass's colour map, or the picture
+    UnitNormalMap = 1,   // "normalMapSampler"
+    UnitLightShaft = 3,  // "TexSamplerRay": rayTexture, read by the overlay
+    UnitShadowMap = 7,   // "ShadowMap": shadowTexture, read by the lit pass
+    UnitGlowFace5 = 9,   // "ShadowMap5": glowShadowTexture[5] (9, not 15)
+    UnitGlowFace0 = 10,  // "ShadowMap0" to "ShadowMap4": glow faces 0 to 4 on 10 to 14
+    UnitGlowFace1 = 11,
+    UnitGlowFace2 = 12,
+    UnitGlowFace3 = 13,
+    UnitGlowFace4 = 14,
+};
+// The unit of each glow face's depth map ("ShadowMap<face>"), faces 0 to 5.
+constexpr TextureUnit glowFaceUnits[6] = {UnitGlowFace0, UnitGlowFace1, UnitGlowFace2,
+                                          UnitGlowFace3, UnitGlowFace4, UnitGlowFace5};
+
 // ---- Start-up and shutdown (window, context, GLEW, programs, start matrices).
 void initGraphics();
 void shutdownGraphics();

@@ -1,7 +1,7 @@
-// Off-screen render targets: the main light's 4096^2 depth map, six 512^2
-// depth maps for the glow light's faces, the 1024^2 light-shaft colour
-// target and a 256^2 depth cube map (created, never used). All are created
-// once at start-up and live until the context ends.
+// Off-screen render targets (sizes in renderer.h): the main light's depth
+// map, six depth maps for the glow light's faces, the light-shaft colour
+// target and a depth cube map (created, never used). All are created once
+// at start-up and live until the context ends.
 #include <GL/glew.h>
 
 #include <cstdio>
@@ -147,7 +147,7 @@ void createCubeShadowTarget() {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, cubeShadowFbo);
     for (int face = 0; face < 6; ++face) {
         GLenum target = GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
-        glTexImage2D(target, 0, GL_DEPTH_COMPONENT24, 256, 256, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(target, 0, GL_DEPTH_COMPONENT24, cubeShadowMapSize, cubeShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
         glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, target, cubeShadowTexture, 0);
     }
     glDrawBuffer(GL_NONE);
@@ -156,11 +156,11 @@ void createCubeShadowTarget() {
     if (fixedFunction) glDisable(GL_TEXTURE_CUBE_MAP);
 }
 
-void createShadowTarget() { createDepthTarget(shadowTexture, shadowFbo, 4096, true); }
+void createShadowTarget() { createDepthTarget(shadowTexture, shadowFbo, shadowMapSize, true); }
 
 void createGlowShadowTarget(int face) {
     if (face < 0 || face > 5) return;  // six faces; anything else has no globals to fill
-    createDepthTarget(glowShadowTexture[face], glowShadowFbo[face], 512, face == 0);
+    createDepthTarget(glowShadowTexture[face], glowShadowFbo[face], glowShadowMapSize, face == 0);
 }
 
 void createRayTarget() {
@@ -170,14 +170,15 @@ void createRayTarget() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, lightShaftImageSize, lightShaftImageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glGenerateMipmapEXT(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
 
     GLuint depthBuffer = 0;  // lives with rayFbo; its name is not kept
     glGenRenderbuffersEXT(1, &depthBuffer);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depthBuffer);
-    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, 1024, 1024);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, lightShaftImageSize, lightShaftImageSize);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
 
     glGenFramebuffersEXT(1, &rayFbo);

@@ -216,6 +216,32 @@ TEST_F(BallControlTest, GlowingBallShinesAndDrawsItsSixShadowFaces) {
     EXPECT_EQ(glowServices.countPrefix("drawAllActors "), 0);
 }
 
+// The glow shadow pass call by call: each face binds its own target, only
+// face 0 sets the 512 x 512 viewport, faces 0 to 3 aim through setLightView,
+// and each face's map goes to its unit (10 to 14, then 9).
+TEST_F(BallControlTest, EachGlowFaceSetsUpItsTargetCallByCall) {
+    for (int face = 0; face < 6; ++face) {
+        glowShadowFbo[face] = unsigned(50 + face);
+        glowShadowTexture[face] = unsigned(60 + face);
+    }
+    currentBall = glowBall;
+    useAbility();
+    const int units[6] = {10, 11, 12, 13, 14, 9};
+    std::vector<std::string> expected = {"polygonOffset on"};
+    for (int face = 0; face < 6; ++face) {
+        expected.push_back("bindFramebuffer " + std::to_string(50 + face));
+        if (face == 0) expected.push_back("viewport 0 0 512 512");
+        expected.insert(expected.end(), {"clear depth", "colorMask off"});
+        if (face < 4) expected.push_back("setLightView");
+        expected.insert(expected.end(), {"cull front", "drawAllActorsFromGlowLight",
+                                         "updateGlowShadowMatrix " + std::to_string(face),
+                                         "bindTexture " + std::to_string(units[face]) + " " + std::to_string(60 + face)});
+    }
+    expected.push_back("polygonOffset off");
+    EXPECT_EQ(services.calls, expected);
+    for (int face = 0; face < 6; ++face) glowShadowFbo[face] = glowShadowTexture[face] = 0;
+}
+
 // Where a point in a glow face's eye space (looking along -z) lands in its
 // depth map: x, y from -1 to 1 across the face, depth from 0 to 1.
 glm::vec3 onGlowFace(const glm::mat4& projection, glm::vec3 eye) {

@@ -164,6 +164,28 @@ TEST_F(MenuSceneFixture, ShadowPassDraws28RowsFromTheMenuLight) {
     EXPECT_EQ(modelMatrix, glm::mat4(1.0f));
 }
 
+// The calls of both passes one by one, each run of draws counted as one.
+std::vector<std::string> withDrawRunsFolded(const std::vector<std::string>& calls) {
+    std::vector<std::string> folded;
+    for (const std::string& call : calls)
+        if (folded.empty() || call != folded.back() || call.rfind("drawMesh ", 0) != 0) folded.push_back(call);
+    return folded;
+}
+
+TEST_F(MenuSceneFixture, BothPassesSetUpTheirTargetsCallByCall) {
+    shadowFbo = 41;
+    shadowTexture = 42;
+    drawMenuShadowPass();
+    drawMenuLitPass();
+    shadowFbo = shadowTexture = 0;
+    const std::vector<std::string> expected = {
+        "polygonOffset on", "bindFramebuffer 41", "viewport 0 0 4096 4096", "clear depth", "colorMask off",
+        "setLightView", "cull front", "drawMesh 0", "updateShadowMatrix", "polygonOffset off",
+        "bindFramebuffer 0", "viewport 0 0 1024 768", "colorMask on", "clear color depth", "cull back",
+        "bindTexture 7 42", "drawMesh 1", "bindTexture 7 0"};
+    EXPECT_EQ(withDrawRunsFolded(services.calls), expected);
+}
+
 TEST_F(MenuSceneFixture, ShadowLightLooksAtThePanelWhenTiltedDown) {
     menuLookAt = glm::vec3(1.0f, -30.0f, 1.0f);
     drawMenuShadowPass();

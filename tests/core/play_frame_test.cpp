@@ -102,6 +102,38 @@ TEST_F(PlayFrameTest, PassesRunInOrderWithTheirTargets) {
     for (int i = 0; i < 7; ++i) EXPECT_EQ(calls.at(swap - 9 + i), expectedUnbind[i]);
 }
 
+// Render-target names the passes must tell apart (the fakes leave them 0).
+class TargetNames {
+public:
+    TargetNames() {
+        shadowFbo = 41;
+        shadowTexture = 42;
+        rayFbo = 43;
+        rayTexture = 44;
+    }
+    ~TargetNames() { shadowFbo = shadowTexture = rayFbo = rayTexture = 0; }
+};
+
+// Steps 6 to 8 with the glow light on, call by call: the main shadow pass,
+// the light-shaft pass and the lit pass, each setting up its own target.
+TEST_F(PlayFrameTest, TheShadowLightShaftAndLitPassesSetUpTheirTargetsCallByCall) {
+    TargetNames targets;
+    glowMode = true;
+    playFrame();
+    const std::vector<std::string> expected = {
+        "polygonOffset on", "bindFramebuffer 41", "viewport 0 0 4096 4096", "clear depth", "colorMask off",
+        "cull front", "drawAllActors 0", "updateShadowMatrix", "polygonOffset off",
+        "bindFramebuffer 43", "viewport 0 0 1024 1024", "colorMask on", "clear color depth", "cull back",
+        "drawAllActors 2", "bindTexture 3 44",
+        "bindFramebuffer 0", "viewport 0 0 1024 768", "colorMask on", "clear color depth", "cull back",
+        "bindTexture 7 42 linear", "drawAllActors 1"};
+    const auto& calls = services.calls;
+    const int from = services.first("polygonOffset on");
+    ASSERT_GE(from, 0);
+    ASSERT_LE(from + expected.size(), calls.size());
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + from, calls.begin() + from + expected.size()), expected);
+}
+
 TEST_F(PlayFrameTest, BallPositionIsReadAtTheEndOfTheFrame) {
     currentBall = stickyBall;
     sticky.position = NxVec3(7, 2, -3);

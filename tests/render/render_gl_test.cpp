@@ -306,7 +306,84 @@ TEST_F(GlTest, AllTargetsAreCompleteDistinctAndCreatedSilently) {
     createGlowShadowTarget(-1);
 }
 
+// Side of a 2-D texture's level 0 (or of one cube face), in texels.
+glm::ivec2 textureSize(GLenum bindTarget, GLenum levelTarget, unsigned texture) {
+    glm::ivec2 size(0);
+    glBindTexture(bindTarget, texture);
+    glGetTexLevelParameteriv(levelTarget, 0, GL_TEXTURE_WIDTH, &size.x);
+    glGetTexLevelParameteriv(levelTarget, 0, GL_TEXTURE_HEIGHT, &size.y);
+    glBindTexture(bindTarget, 0);
+    return size;
+}
+
+TEST_F(GlTest, TargetsHaveTheirSizes) {
+    EXPECT_EQ(textureSize(GL_TEXTURE_2D, GL_TEXTURE_2D, shadowTexture), glm::ivec2(4096, 4096));
+    for (unsigned texture : glowShadowTexture)
+        EXPECT_EQ(textureSize(GL_TEXTURE_2D, GL_TEXTURE_2D, texture), glm::ivec2(512, 512));
+    EXPECT_EQ(textureSize(GL_TEXTURE_2D, GL_TEXTURE_2D, rayTexture), glm::ivec2(1024, 1024));
+    for (int face = 0; face < 6; ++face)
+        EXPECT_EQ(textureSize(GL_TEXTURE_CUBE_MAP, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), cubeShadowTexture),
+                  glm::ivec2(256, 256));
+    // The light-shaft image's depth buffer matches it.
+    bindFramebuffer(rayFbo);
+    GLint depthBuffer = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &depthBuffer);
+    bindFramebuffer(0);
+    glm::ivec2 depthSize(0);
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(depthBuffer));
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &depthSize.x);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &depthSize.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    EXPECT_EQ(depthSize, glm::ivec2(1024, 1024));
+}
+
 // ---- drawMesh state rules ---------------------------------------------------
+
+// Every sampler reads the unit its texture is bound to: in the lit pass the
+// colour map 0, the normal map 1, the main shadow map 7, glow faces 0 to 4
+// on 10 to 14 and face 5 on 9; the overlay's light-shaft image 3; the picture 0.
+TEST_F(GlTest, EverySamplerReadsItsTextureUnit) {
+    const glm::vec4 savedGlow = glowLightColor;
+    glowLightColor = glm::vec4(1, 1, 0, 1);  // with a normal map that bends: the full lit program
+    Sphere box;
+    addBox(box, glm::vec3(0, 0, -5), glm::vec3(1));
+    box.colorTexture = makeTexture(1, 1, {200, 200, 200});
+    box.normalTexture = makeTexture(1, 1, {200, 128, 255});
+    ASSERT_EQ(litProgramFor(0), simpleProgram);
+    // Other units first, so that a sampler left at its default 0 shows.
+    for (GLuint program : {simpleProgram, rayRenderProgram, menuProgram}) {
+        glUseProgram(program);
+        for (const char* sampler : {"TexSampler", "normalMapSampler", "ShadowMap", "ShadowMap0", "ShadowMap1",
+                                    "ShadowMap2", "ShadowMap3", "ShadowMap4", "ShadowMap5", "TexSamplerRay"}) {
+            const GLint location = glGetUniformLocation(program, sampler);
+            if (location >= 0) glUniform1i(location, 15);
+        }
+    }
+    glUseProgram(0);
+    drawMesh(box, PassLit);
+    drawMesh(box, PassRayOverlay);
+    drawMesh(box, PassPicture);
+    glowLightColor = savedGlow;
+    glActiveTexture(GL_TEXTURE0);
+
+    auto unitOf = [](GLuint program, const char* sampler) {
+        GLint unit = -1;
+        glGetUniformiv(program, glGetUniformLocation(program, sampler), &unit);
+        return unit;
+    };
+    const struct {
+        GLuint program;
+        const char* sampler;
+        int unit;
+    } expected[] = {{simpleProgram, "TexSampler", 0},  {simpleProgram, "normalMapSampler", 1},
+                    {simpleProgram, "ShadowMap", 7},   {simpleProgram, "ShadowMap0", 10},
+                    {simpleProgram, "ShadowMap1", 11}, {simpleProgram, "ShadowMap2", 12},
+                    {simpleProgram, "ShadowMap3", 13}, {simpleProgram, "ShadowMap4", 14},
+                    {simpleProgram, "ShadowMap5", 9},  {rayRenderProgram, "TexSamplerRay", 3},
+                    {menuProgram, "TexSampler", 0}};
+    for (const auto& e : expected) EXPECT_EQ(unitOf(e.program, e.sampler), e.unit) << e.sampler;
+}
 
 struct BoundState {
     GLint program, activeUnit, unit0, unit1, arrayBuffer, vertexArray;
