@@ -1,8 +1,16 @@
 // The model record's draw arrays: flat float copies of the load result that
 // the renderer hands to GL as vertex attributes.
 #include <algorithm>
+#include <atomic>
 
 #include "models/models.h"
+
+std::uint64_t ModelSerial::next() {
+    // Constant-initialised, so records made before main (the game's
+    // globals) count from it too.
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 namespace {
 

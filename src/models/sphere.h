@@ -10,6 +10,26 @@
 
 #include <glm/glm.hpp>
 
+// A number that no other record has had in this run, taken when the record
+// is made. Copying or assigning a record never copies it: the copy (or the
+// record assigned to, whose arrays are now another's) takes a new number,
+// so whatever is kept by number (the renderer's GPU copies) is never
+// mistaken for a copy's, nor for that of a record made where a freed one lay.
+class ModelSerial {
+public:
+    ModelSerial() : value_(next()) {}
+    ModelSerial(const ModelSerial&) : value_(next()) {}
+    ModelSerial& operator=(const ModelSerial&) {
+        value_ = next();
+        return *this;
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    static std::uint64_t next();
+    std::uint64_t value_;
+};
+
 struct Sphere {
     unsigned colorTexture = 0;   // GL texture name of the colour map; 0 = none
     unsigned normalTexture = 0;  // GL texture name of the normal map; 0 = none
@@ -45,6 +65,8 @@ struct Sphere {
     // Bumped whenever any draw array is rebuilt, so the renderer knows when
     // its GPU copy is stale.
     unsigned revision = 0;
+    // Which record this is, for the renderer's GPU copy (see ModelSerial).
+    ModelSerial serial;
 };
 
 // True when every one of texelCount RGB texels encodes the straight-up

@@ -4,7 +4,6 @@
 // short names, by its shape type. Models come from the current level;
 // placements from the shapes' world poses. modelMatrix is the identity on
 // entry to and on return from every routine here.
-#include <algorithm>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "models/sphere.h"
 #include "platform/physics/nx.h"
 #include "platform/window/window.h"
+#include "render/mesh_draw_internal.h"
 #include "render/render_internal.h"
 #include "render/renderer.h"
 
@@ -63,9 +63,7 @@ void drawGatheredFields(Sphere* const results[10], int pass) {
 
     int count = countFrom.vertexCount;
     if (count < 0 || size_t(count) > indicesFrom.indexArray.size()) return;
-    std::uint32_t highest = 0;
-    for (int i = 0; i < count; ++i) highest = std::max(highest, indicesFrom.indexArray[size_t(i)]);
-    size_t needed = count > 0 ? size_t(highest) + 1 : 0;
+    const size_t needed = verticesReached(indicesFrom.indexArray.data(), count);
     if (!covers(verticesFrom.vertexArray, needed, 4)) return;
     auto arrayOrNull = [needed](const std::vector<float>& array, size_t components) -> const float* {
         return needed > 0 && covers(array, needed, components) ? array.data() : nullptr;

@@ -15,7 +15,16 @@ class NxShape;
 // only knows GLSL below 1.50 (glslVersion = major * 100 + minor, 0 unknown).
 std::string adaptShaderSourceVersion(const std::string& source, int glslVersion);
 
-// ---- Lean copies of the lit program.
+// Compiles text into a new shader object of the kind (GL_VERTEX_SHADER or
+// GL_FRAGMENT_SHADER), kept in shader even when it fails; true when it
+// compiled. Prints nothing.
+bool compileShaderObject(unsigned kind, const std::string& text, unsigned& shader);
+// Links the two shaders, left attached, into a new program (kept in program
+// even when it fails) with "fragColor" on draw buffer 0 and, when bindsVtan,
+// attribute "vtan" at location 3; true when it linked. Prints nothing.
+bool linkProgramObject(unsigned vertexShader, unsigned fragmentShader, bool bindsVtan, unsigned& program);
+
+// ---- Lean copies of the lit program (lean_lit.cpp).
 // Parts of the lit shader that a draw may leave out when they cannot change
 // its picture; buildShaderPrograms compiles a copy of simpleProgram for each
 // combination (silently: a copy that fails is just not used).
@@ -23,18 +32,22 @@ enum LitLeftOut {
     LitWithoutGlowLight = 1,  // the glow light is black
     LitWithoutNormalMap = 2,  // no normal map, or a flat one
 };
+// Builds the copies from fragmentText (simple_shader.frag as the full
+// program compiled it), when the full program linked; none otherwise.
+void buildLitVariants(const std::string& fragmentText);
 // The program that draws a lit record with the given LitLeftOut mask left
 // out: a lean copy, or simpleProgram (mask 0, or no copy built).
 unsigned litProgramFor(int leftOut);
 // Deletes the lean copies (needs the context they were built in).
 void deleteLitVariants();
 
-// ---- GPU copies kept by the mesh drawing.
+// ---- GPU copies kept by the mesh drawing (mesh_draw_internal.h has the rest).
 // Drops every cached GL name (model buffers, the vertex array object, the
 // uniform locations) without deleting it: for a context that replaced the
 // one they belonged to, and after the programs are rebuilt.
 void forgetRendererGpuState();
-// Number of model records that currently have a GPU copy (for tests and the benchmark).
+// Number of model records that currently have a GPU copy, those of records
+// since freed included (for tests and the benchmark).
 int cachedModelCount();
 
 // ---- Actor drawing.

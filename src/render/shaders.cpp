@@ -79,33 +79,6 @@ void printInfoLog(GLint length, bool isProgram, GLuint object) {
     std::cout << log.c_str() << std::endl;
 }
 
-// Compiles text into a new shader object of the kind (kept in shader even
-// when it fails); true when it compiled. Prints nothing.
-bool compileShaderObject(GLenum kind, const std::string& text, GLuint& shader) {
-    shader = glCreateShader(kind);
-    const char* sources[] = {text.c_str()};
-    glShaderSource(shader, 1, sources, nullptr);
-    glCompileShader(shader);
-    GLint status = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    return status != 0 && glIsShader(shader);
-}
-
-// Links the two shaders, left attached, into a new program (kept in program
-// even when it fails) with "fragColor" on draw buffer 0 and, when bindsVtan,
-// attribute "vtan" at location 3; true when it linked. Prints nothing.
-bool linkProgramObject(GLuint vertexShader, GLuint fragmentShader, bool bindsVtan, GLuint& program) {
-    program = glCreateProgram();
-    glAttachShader(program, vertexShader);
-    glAttachShader(program, fragmentShader);
-    glBindFragDataLocation(program, 0, "fragColor");
-    if (bindsVtan) glBindAttribLocation(program, 3, "vtan");
-    glLinkProgram(program);
-    GLint status = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &status);
-    return status != 0 && glIsProgram(program);
-}
-
 // One of the ten shaders into its global, with its console line; returns
 // the text it compiled (the file, version-adapted).
 std::string compileShader(const ShaderSource& source, int glslVersion) {
@@ -132,86 +105,28 @@ void linkProgram(const ProgramLink& link) {
     printInfoLog(length, true, *link.name);
 }
 
-// ---- Lean copies of the lit program --------------------------------------
-
-// Index = LitLeftOut mask; entry 0 stays 0 (the full program is simpleProgram).
-unsigned litVariants[4] = {};
-
-struct LitVariantDefine {
-    LitLeftOut feature;
-    const char* macro;  // defined in the fragment source of the copy
-};
-const LitVariantDefine litVariantDefines[] = {
-    {LitWithoutGlowLight, "NO_GLOW_LIGHT"},
-    {LitWithoutNormalMap, "NO_NORMAL_MAP"},
-};
-
-// The source with "#define <macro>" lines placed right after its #version
-// line (a directive that must stay first), or at the top when it has none.
-std::string withDefines(const std::string& source, const std::string& defines) {
-    size_t version = source.find("#version");
-    if (version == std::string::npos) return defines + source;
-    size_t lineEnd = source.find('\n', version);
-    if (lineEnd == std::string::npos) return source + "\n" + defines;
-    std::string text = source;
-    text.insert(lineEnd + 1, defines);
-    return text;
-}
-
-// Compiles and links one copy without printing anything: these are the
-// renderer's own, and a copy that does not build is simply not used (the
-// full program draws instead). Returns the program or 0.
-unsigned buildLitVariant(const std::string& fragmentText) {
-    GLuint fragment = 0;
-    if (!compileShaderObject(GL_FRAGMENT_SHADER, fragmentText, fragment)) {
-        glDeleteShader(fragment);
-        return 0;
-    }
-    GLuint program = 0;
-    bool linked = linkProgramObject(simpleVertexShader, fragment, true, program);
-    glDetachShader(program, simpleVertexShader);
-    glDetachShader(program, fragment);
-    glDeleteShader(fragment);
-    if (!linked) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
-// Builds a copy for every combination of the features the lit shader can
-// leave out, from fragmentText (simple_shader.frag as the full program
-// compiled it); only when the full program works.
-void buildLitVariants(const std::string& fragmentText) {
-    for (unsigned& variant : litVariants) variant = 0;
-    GLint linked = 0;
-    if (simpleProgram == 0 || !glIsProgram(simpleProgram)) return;
-    glGetProgramiv(simpleProgram, GL_LINK_STATUS, &linked);
-    if (!linked) return;
-    for (int mask = 1; mask < 4; ++mask) {
-        std::string defines;
-        for (const LitVariantDefine& define : litVariantDefines)
-            if (mask & define.feature) defines += std::string("#define ") + define.macro + "\n";
-        litVariants[mask] = buildLitVariant(withDefines(fragmentText, defines));
-    }
-}
-
 }  // namespace
 
-unsigned litProgramFor(int leftOut) {
-    if (leftOut <= 0 || leftOut > 3) return simpleProgram;
-    if (litVariants[leftOut] != 0) return litVariants[leftOut];
-    // A copy that did not build: the nearest one that did, else the full program.
-    for (int fewer = leftOut - 1; fewer > 0; --fewer)
-        if ((fewer & leftOut) == fewer && litVariants[fewer] != 0) return litVariants[fewer];
-    return simpleProgram;
+bool compileShaderObject(GLenum kind, const std::string& text, GLuint& shader) {
+    shader = glCreateShader(kind);
+    const char* sources[] = {text.c_str()};
+    glShaderSource(shader, 1, sources, nullptr);
+    glCompileShader(shader);
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    return status != 0 && glIsShader(shader);
 }
 
-void deleteLitVariants() {
-    for (unsigned& variant : litVariants) {
-        if (variant != 0 && glIsProgram(variant)) glDeleteProgram(variant);
-        variant = 0;
-    }
+bool linkProgramObject(GLuint vertexShader, GLuint fragmentShader, bool bindsVtan, GLuint& program) {
+    program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glBindFragDataLocation(program, 0, "fragColor");
+    if (bindsVtan) glBindAttribLocation(program, 3, "vtan");
+    glLinkProgram(program);
+    GLint status = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    return status != 0 && glIsProgram(program);
 }
 
 std::string adaptShaderSourceVersion(const std::string& source, int glslVersion) {

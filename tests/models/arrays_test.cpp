@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,30 @@ TEST(MeshArrays, RebuildingReplacesTheArraysAndBumpsTheRevision) {
     EXPECT_EQ(record.vertexArray.size(), 12u);
     EXPECT_EQ(record.indexArray.size(), 3u);
     EXPECT_EQ(record.texCoordArray.size(), 6u);
+}
+
+// A record's serial number names it, not its arrays: records made, copied
+// or assigned each hold one no other record has held, and the arrays and
+// revision travel with a copy all the same.
+TEST(ModelSerial, EveryRecordMadeCopiedOrAssignedHoldsANumberOfItsOwn) {
+    Sphere first, second;
+    first.vertexArray = {1, 2, 3, 1};
+    first.revision = 7;
+    std::vector<std::uint64_t> seen = {first.serial.value(), second.serial.value()};
+    Sphere copy(first);
+    seen.push_back(copy.serial.value());
+    EXPECT_EQ(copy.vertexArray, first.vertexArray);
+    EXPECT_EQ(copy.revision, 7u);
+    second = first;  // now holds first's arrays: a new record to whoever kept the old one
+    seen.push_back(second.serial.value());
+    EXPECT_EQ(second.vertexArray, first.vertexArray);
+    Sphere moved(std::move(copy));
+    seen.push_back(moved.serial.value());
+    first = Sphere();
+    seen.push_back(first.serial.value());
+    const unsigned long distinct = std::set<std::uint64_t>(seen.begin(), seen.end()).size();
+    EXPECT_EQ(distinct, seen.size());
+    for (std::uint64_t serial : seen) EXPECT_NE(serial, 0u);
 }
 
 TEST(MeshArrays, FreshRecordIsEmpty) {

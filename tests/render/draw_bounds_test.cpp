@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "render/mesh_draw_internal.h"
 #include "render/render_internal.h"
 
 namespace {
@@ -75,6 +76,21 @@ TEST(LightShaftOverlay, BoundUsesTheShadersSmear) {
     EXPECT_EQ(std::stoi(found[1]), lightShaftSampleCount);
     ASSERT_TRUE(std::regex_search(source, found, std::regex(R"(const\s+float\s+density\s*=\s*([0-9.]+)\s*;)")));
     EXPECT_FLOAT_EQ(std::stof(found[1]), lightShaftDensity);
+}
+
+// The overlay aims at a point where the light-shaft image shows it: through
+// the camera last noted for that image, in texture coordinates (0..1).
+TEST(LightShaftImage, APointLiesWhereTheLastNotedCameraSawIt) {
+    const glm::mat4 turned = kCamera * glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 1, 0));
+    noteLightShaftCamera(turned);
+    noteLightShaftCamera(kCamera);  // the image's camera: the last one noted
+    // At depth 2, (1, -0.5) lands at (0.5, -0.25) in the view, so 3/4 across and 3/8 up.
+    const glm::vec2 point = lightShaftImagePoint(glm::vec3(1.0f, -0.5f, -2.0f));
+    EXPECT_NEAR(point.x, 0.75f, 1e-5f);
+    EXPECT_NEAR(point.y, 0.375f, 1e-5f);
+    // At the eye or behind it: the image's centre.
+    EXPECT_EQ(lightShaftImagePoint(glm::vec3(0.0f, 0.0f, 3.0f)), glm::vec2(0.5f));
+    EXPECT_EQ(lightShaftImagePoint(glm::vec3(0.0f)), glm::vec2(0.5f));
 }
 
 }  // namespace

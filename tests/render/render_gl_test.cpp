@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -487,6 +488,12 @@ int redAt(int x, int y) {
     return rgba[0];
 }
 
+// The quad folded onto the middle line: the right half of the picture gone,
+// the arrays as long as before.
+void foldRightHalf(Sphere& quad) {
+    for (size_t i = 0; i < quad.vertexArray.size(); i += 4) quad.vertexArray[i] = std::min(quad.vertexArray[i], 0.0f);
+}
+
 TEST_F(GlTest, RecordsAreUploadedOnceAndAgainWhenRebuilt) {
     Sphere box;
     addBox(box, glm::vec3(0), glm::vec3(1));
@@ -516,12 +523,56 @@ TEST_F(GlTest, RecordsAreUploadedOnceAndAgainWhenRebuilt) {
     drawPictureQuad(quad, picture);
     EXPECT_EQ(redAt(768, 384), 255);
     int withQuad = cachedModelCount();
-    for (size_t i = 0; i < quad.vertexArray.size(); i += 4) quad.vertexArray[i] = std::min(quad.vertexArray[i], 0.0f);
+    foldRightHalf(quad);
     ++quad.revision;
     drawPictureQuad(quad, picture);
     EXPECT_EQ(redAt(256, 384), 255);
     EXPECT_EQ(redAt(768, 384), 0) << "the picture still shows the record as first uploaded";
     EXPECT_EQ(cachedModelCount(), withQuad);
+}
+
+// Copies are new records: a copy shows its own arrays, the original keeps
+// its own, and a record assigned another's arrays shows those, even where
+// revision and array sizes are all the same.
+TEST_F(GlTest, CopiedAndAssignedRecordsDrawTheirOwnArrays) {
+    GLuint picture = makeTexture(1, 1, {255, 0, 0});
+    Sphere whole;
+    makeScreenQuad(whole);
+    drawPictureQuad(whole, picture);
+    ASSERT_EQ(redAt(768, 384), 255);
+
+    Sphere folded(whole);
+    foldRightHalf(folded);  // same revision as whole
+    drawPictureQuad(folded, picture);
+    EXPECT_EQ(redAt(768, 384), 0) << "the copy drew the original's upload";
+    drawPictureQuad(whole, picture);
+    EXPECT_EQ(redAt(768, 384), 255) << "the original drew its copy's upload";
+
+    whole = folded;
+    drawPictureQuad(whole, picture);
+    EXPECT_EQ(redAt(256, 384), 255);
+    EXPECT_EQ(redAt(768, 384), 0) << "the assigned record still shows its old arrays";
+}
+
+// A record made in the storage of a freed one is uploaded afresh.
+TEST_F(GlTest, ARecordMadeWhereAFreedOneLayDrawsItsOwnArrays) {
+    GLuint picture = makeTexture(1, 1, {255, 0, 0});
+    std::optional<Sphere> slot;
+    slot.emplace();
+    makeScreenQuad(*slot);
+    const Sphere* first = &*slot;
+    const unsigned revision = slot->revision;
+    drawPictureQuad(*slot, picture);
+    ASSERT_EQ(redAt(768, 384), 255);
+    slot.reset();
+    slot.emplace();
+    ASSERT_EQ(&*slot, first);
+    makeScreenQuad(*slot);
+    foldRightHalf(*slot);
+    slot->revision = revision;
+    drawPictureQuad(*slot, picture);
+    EXPECT_EQ(redAt(256, 384), 255);
+    EXPECT_EQ(redAt(768, 384), 0) << "the new record drew the freed one's upload";
 }
 
 TEST_F(GlTest, ReleasedModelCopiesAreGoneAndRecordsDrawAgain) {
