@@ -81,12 +81,17 @@ void bindLitTextures(unsigned colorTexture, unsigned normalTexture) {
 // Where the glowing core lies in the light-shaft image.
 glm::vec2 glowCoreInLightShaftImage() { return lightShaftImagePoint(glowLightPosition); }
 
+// The pass's projection and view, and the model matrix of the draw.
+void setPlacement(const ProgramLocations& at, const glm::mat4& projection, const glm::mat4& view) {
+    setMatrix(at, UPerspective, projection);
+    setMatrix(at, UView, view);
+    setMatrix(at, UModel, modelMatrix);
+}
+
 void uploadUniforms(const ProgramLocations& at, int pass, unsigned colorTexture, unsigned normalTexture) {
     switch (pass) {
         case PassShadow:
-            setMatrix(at, UPerspective, lightProjectionMatrix);
-            setMatrix(at, UView, lightViewMatrix);
-            setMatrix(at, UModel, modelMatrix);
+            setPlacement(at, lightProjectionMatrix, lightViewMatrix);
             break;
         case PassLit:
             setVec3(at, ULightPosition, lightPosition);
@@ -101,9 +106,7 @@ void uploadUniforms(const ProgramLocations& at, int pass, unsigned colorTexture,
             setVec4(at, ULightColorGlow, glowLightColor);
             setVec4(at, UAmbientColorGlow, glowAmbientColor);
             setVec4(at, UColor, litColor);
-            setMatrix(at, UPerspective, projectionMatrix);
-            setMatrix(at, UView, viewMatrix);
-            setMatrix(at, UModel, modelMatrix);
+            setPlacement(at, projectionMatrix, viewMatrix);
             setMatrix(at, UTextureMatrix, textureMatrix);
             for (int face = 0; face < 6; ++face)
                 setMatrix(at, Uniform(UGlowTextureMatrix0 + face), glowTextureMatrix[face]);
@@ -112,24 +115,18 @@ void uploadUniforms(const ProgramLocations& at, int pass, unsigned colorTexture,
             setInt(at, UUseNormalMap, normalTexture != 0 ? 1 : 0);
             break;
         case PassRay:
-            setMatrix(at, UPerspective, projectionMatrix);
-            setMatrix(at, UView, viewMatrix);
-            setMatrix(at, UModel, modelMatrix);
+            setPlacement(at, projectionMatrix, viewMatrix);
             setVec4(at, UColor, drawColor);
             noteLightShaftCamera(projectionMatrix * viewMatrix);
             break;
         case PassRayOverlay:
             setInt(at, UTexSamplerRay, UnitLightShaft);
-            setMatrix(at, UPerspective, projectionMatrix);
-            setMatrix(at, UView, viewMatrix);
-            setMatrix(at, UModel, modelMatrix);
+            setPlacement(at, projectionMatrix, viewMatrix);
             if (at.uniforms[URayCenter] >= 0)
                 glUniform2fv(at.uniforms[URayCenter], 1, glm::value_ptr(glowCoreInLightShaftImage()));
             break;
         case PassPicture:
-            setMatrix(at, UPerspective, projectionMatrix);
-            setMatrix(at, UView, viewMatrix);
-            setMatrix(at, UModel, modelMatrix);
+            setPlacement(at, projectionMatrix, viewMatrix);
             setVec4(at, UColor, drawColor);
             setInt(at, UTexSampler, UnitColorMap);
             break;
