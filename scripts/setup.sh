@@ -15,6 +15,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick
 )
+# The tests' run also checks the sources' formatting.
+[ "${1:-}" = "--game" ] || packages+=(clang-format)
 
 missing=()
 for p in "${packages[@]}"; do

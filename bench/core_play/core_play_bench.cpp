@@ -114,7 +114,8 @@ void BM_CameraStepRealScene(benchmark::State& state) {
         NxActorDesc boxDesc;
         boxDesc.shapes.push_back(&box);
         // A grid at the ball's height, 4 apart, with the ball between boxes.
-        boxDesc.globalPose.t = NxVec3(static_cast<float>((i % 20) * 4 - 38), 0.0f, static_cast<float>((i / 20) * 4 - 38));
+        boxDesc.globalPose.t =
+            NxVec3(static_cast<float>((i % 20) * 4 - 38), 0.0f, static_cast<float>((i / 20) * 4 - 38));
         scene->createActor(boxDesc);
     }
     physicsScene = scene;

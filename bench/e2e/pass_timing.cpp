@@ -35,12 +35,18 @@ double millisecondsSince(Clock::time_point start) {
 
 const char* passName(int pass) {
     switch (pass) {
-    case PassShadow: return "shadow";
-    case PassLit: return "lit";
-    case PassRay: return "ray";
-    case PassRayOverlay: return "overlay";
-    case PassPicture: return "picture";
-    default: return "unknown";
+        case PassShadow:
+            return "shadow";
+        case PassLit:
+            return "lit";
+        case PassRay:
+            return "ray";
+        case PassRayOverlay:
+            return "overlay";
+        case PassPicture:
+            return "picture";
+        default:
+            return "unknown";
     }
 }
 

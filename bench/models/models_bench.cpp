@@ -2,6 +2,7 @@
 // does at its start: model files into records, then colour and normal maps
 // (the colour loader builds the tangent space). GL upload is off, so this is
 // the CPU side: file reading, FBX parsing, draw arrays, tangent space.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "models/models.h"
 #include "platform/fbx/fbx_reading.h"

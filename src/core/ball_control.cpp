@@ -3,7 +3,6 @@
 #include "core/ball_control.h"
 
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/globals.h"
@@ -16,14 +15,14 @@
 
 namespace {
 
-constexpr float pullScaleBase = 300.0f;     // added to gforceStrength for the pull scale
-constexpr float pullStrengthStep = 50.0f;   // per frame of pulling
-constexpr float pullStrengthLimit = 800.0f; // no raise at or above this
+constexpr float pullScaleBase = 300.0f;      // added to gforceStrength for the pull scale
+constexpr float pullStrengthStep = 50.0f;    // per frame of pulling
+constexpr float pullStrengthLimit = 800.0f;  // no raise at or above this
 constexpr float pullStrengthAfterRelease = 200.0f;
-constexpr double liftBudgetLimit = 5.0;     // no raise of stickyCountdown at or above
-constexpr double liftBudgetStep = 0.2;      // per raise
-constexpr double liftInterval = 0.1;        // seconds between raises
-constexpr double liftCutoff = 4.0;          // lift only below this budget
+constexpr double liftBudgetLimit = 5.0;  // no raise of stickyCountdown at or above
+constexpr double liftBudgetStep = 0.2;   // per raise
+constexpr double liftInterval = 0.1;     // seconds between raises
+constexpr double liftCutoff = 4.0;       // lift only below this budget
 constexpr float liftScale = 4000.0f;
 
 // Glow faces: where each looks from the light and its up vector. The two
@@ -101,10 +100,18 @@ void pushCurrentBall() {
         if (!services.keyDown(key)) continue;
         glm::vec3 direction;
         switch (key) {
-        case 'W': direction = f; break;
-        case 'S': direction = -f; break;
-        case 'D': direction = glm::vec3(-f.z, 0.0f, f.x); break;
-        default: direction = glm::vec3(f.z, 0.0f, -f.x); break;
+            case 'W':
+                direction = f;
+                break;
+            case 'S':
+                direction = -f;
+                break;
+            case 'D':
+                direction = glm::vec3(-f.z, 0.0f, f.x);
+                break;
+            default:
+                direction = glm::vec3(f.z, 0.0f, -f.x);
+                break;
         }
         // Proportional to the mass, so every ball gets the same acceleration.
         glm::vec3 force = direction * currentBall->getMass();

@@ -7,7 +7,6 @@
 
 #include <cfloat>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/globals.h"
@@ -25,9 +24,7 @@ constexpr float cameraPi = 3.1415927f;
 float yawRadians() { return static_cast<float>(static_cast<double>(cameraYaw) * 0.5 * cameraPi / 180.0); }
 
 // Elevation in radians: one degree per ten pixels of mouse travel.
-float pitchRadians() {
-    return static_cast<float>(static_cast<double>(cameraPitch / 10.0f) * cameraPi / 180.0);
-}
+float pitchRadians() { return static_cast<float>(static_cast<double>(cameraPitch / 10.0f) * cameraPi / 180.0); }
 
 bool isFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

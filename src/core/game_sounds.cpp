@@ -15,8 +15,8 @@ constexpr double crossFadeStep = 0.01;  // per menu frame: 100 frames from intro
 
 // Where the four machine sounds of the menu hall stand (world space); the
 // four transformers stand above them at transformerHeight.
-const glm::vec3 machineSpots[4] = {{15.0f, 0.0f, 15.0f}, {15.0f, 0.0f, -15.0f}, {-15.0f, 0.0f, 15.0f},
-                                   {-15.0f, 0.0f, -15.0f}};
+const glm::vec3 machineSpots[4] = {
+    {15.0f, 0.0f, 15.0f}, {15.0f, 0.0f, -15.0f}, {-15.0f, 0.0f, 15.0f}, {-15.0f, 0.0f, -15.0f}};
 constexpr float transformerHeight = 20.0f;
 
 // Applies a step to the eight menu effects: machines 0-3, then transformers 0-3.

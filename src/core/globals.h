@@ -44,8 +44,8 @@ extern Sphere grossePresseModel, kleinePresse2Model, kleinesRadModel, waende2Mod
 
 struct GameGlobals {
     // ---- Pictures (GL texture names), loaded at start-up.
-    unsigned introPicture = 0, level1Picture = 0, level2Picture = 0, level3Picture = 0, endPicture = 0,
-             logoPicture = 0, presentsPicture = 0, pressEnterPicture = 0;
+    unsigned introPicture = 0, level1Picture = 0, level2Picture = 0, level3Picture = 0, endPicture = 0, logoPicture = 0,
+             presentsPicture = 0, pressEnterPicture = 0;
 
     // ---- Sound sources (OpenAL names; 0 = none).
     unsigned introMusic = 0, menuMusic = 0, level1Music = 0, level2Music = 0, level3Music = 0;
@@ -62,10 +62,10 @@ struct GameGlobals {
     glm::mat4 glowTextureMatrix[6] = {      // camera eye -> glow face N texture coords
         glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f)};
     glm::vec3 lightPosition{120.0f, 160.0f, 110.0f};  // main light
-    glm::vec4 lightColor{1.0f, 1.0f, 1.0f, 1.0f};      // constant
-    glm::vec4 ambientColor{0.1f, 0.1f, 0.1f, 1.0f};    // constant
-    glm::vec4 drawColor{0.1f, 0.1f, 0.1f, 1.0f};       // tint of pictures and the ray pass
-    glm::vec4 litColor{1.0f, 1.0f, 1.0f, 1.0f};        // tint of the lit pass
+    glm::vec4 lightColor{1.0f, 1.0f, 1.0f, 1.0f};     // constant
+    glm::vec4 ambientColor{0.1f, 0.1f, 0.1f, 1.0f};   // constant
+    glm::vec4 drawColor{0.1f, 0.1f, 0.1f, 1.0f};      // tint of pictures and the ray pass
+    glm::vec4 litColor{1.0f, 1.0f, 1.0f, 1.0f};       // tint of the lit pass
     glm::vec3 glowLightPosition{4.0f, 8.0f, 3.0f};
     glm::vec4 glowLightColor{0.0f, 0.0f, 0.0f, 1.0f};
     glm::vec4 glowAmbientColor{0.3f, 0.3f, 0.0f, 1.0f};
@@ -115,9 +115,9 @@ struct GameGlobals {
     double lastLiftTime = 0;     // seconds
 
     // ---- Camera and mouse.
-    float cameraYaw = 0;                          // pixels of horizontal mouse travel
-    float cameraPitch = 0;                        // pixels, -200..800
-    float desiredDistance = 10.0f;                // 3..35
+    float cameraYaw = 0;            // pixels of horizontal mouse travel
+    float cameraPitch = 0;          // pixels, -200..800
+    float desiredDistance = 10.0f;  // 3..35
     float currentDistance = 10.0f;
     glm::vec3 cameraOffset{10.0f, 10.0f, 10.0f};  // eye minus ball, world space
     glm::vec3 eyePosition{32.1f, -8.2f, 4.8f};    // world space

@@ -70,13 +70,26 @@ void enterReleased() {
 void onKey(int key, int action) {
     if (action != GLFW_RELEASE) return;  // one-shot actions fire on release only
     switch (key) {
-    case GLFW_KEY_SPACE: onAbilityReleased(); break;
-    case GLFW_KEY_F2: toggleFrameRate(); break;
-    case GLFW_KEY_F3: toggleWireframe(); break;
-    case GLFW_KEY_F4: toggleTextureFilter(); break;
-    case GLFW_KEY_F5: stepMipmapFilter(); break;
-    case GLFW_KEY_ENTER: enterReleased(); break;
-    default: break;
+        case GLFW_KEY_SPACE:
+            onAbilityReleased();
+            break;
+        case GLFW_KEY_F2:
+            toggleFrameRate();
+            break;
+        case GLFW_KEY_F3:
+            toggleWireframe();
+            break;
+        case GLFW_KEY_F4:
+            toggleTextureFilter();
+            break;
+        case GLFW_KEY_F5:
+            stepMipmapFilter();
+            break;
+        case GLFW_KEY_ENTER:
+            enterReleased();
+            break;
+        default:
+            break;
     }
 }
 

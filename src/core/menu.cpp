@@ -42,7 +42,8 @@ MenuKeys pollMenuKeys() {
     keys.a = services.keyDown('A');
     keys.d = services.keyDown('D');
     // A level's key is the digit of its number.
-    for (int index = 0; index < levelCount; ++index) keys.level[index] = services.keyDown('0' + levelTable[index].number);
+    for (int index = 0; index < levelCount; ++index)
+        keys.level[index] = services.keyDown('0' + levelTable[index].number);
     return keys;
 }
 

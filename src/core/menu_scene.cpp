@@ -163,8 +163,7 @@ void drawMenuShadowPass() {
         services,
         [&services] {
             // The light looks one unit left of and above the camera's look-at point.
-            services.setLightView(lightPosition,
-                                  glm::vec3(menuLookAt.x - 1.0f, menuLookAt.y + 1.0f, menuLookAt.z));
+            services.setLightView(lightPosition, glm::vec3(menuLookAt.x - 1.0f, menuLookAt.y + 1.0f, menuLookAt.z));
         },
         [] { drawMenuRows(PassShadow); });
 }

@@ -3,9 +3,8 @@
 //
 // Everything outside the game core (drawing, GL state, physics, swap, sound,
 // level status) goes through playServices(), in the order below.
-#include <iostream>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <iostream>
 
 #include "core/ball_control.h"
 #include "core/globals.h"
@@ -87,10 +86,7 @@ void endLevel(PlayServices& services) {
 void mainShadowPass(PlayServices& services) {
     drawMainShadowMap(
         services,
-        [] {
-            lightViewMatrix =
-                glm::lookAt(lightPosition, currentMap->getLightTarget(), glm::vec3(1.0f, 0.0f, 0.0f));
-        },
+        [] { lightViewMatrix = glm::lookAt(lightPosition, currentMap->getLightTarget(), glm::vec3(1.0f, 0.0f, 0.0f)); },
         [&services] { services.drawAllActors(PassShadow); });
 }
 

@@ -36,7 +36,7 @@ public:
     virtual void bindFramebuffer(unsigned framebuffer) = 0;  // 0: the window
     virtual void setViewport(int x, int y, int width, int height) = 0;
     virtual void clear(bool color, bool depth) = 0;
-    virtual void setColorMask(bool write) = 0;               // all four channels
+    virtual void setColorMask(bool write) = 0;  // all four channels
     virtual void cullFaces(CullSide side) = 0;
     // Polygon-offset fill on with factor 1.01 and units 2.0, or off.
     virtual void setShadowPolygonOffset(bool on) = 0;

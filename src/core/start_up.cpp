@@ -88,4 +88,3 @@ void startUp() {
     lastLiftTime = 0;
     gameState = StateIntro;
 }
-

@@ -3,9 +3,8 @@
 // (through LevelBase, levels/level_base.h); core/level_table.h makes them.
 #pragma once
 
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 class NxActor;
 class NxScene;
@@ -30,7 +29,7 @@ extern const char* const triggerActor6Name;  // "TriggerActor6"
 extern const char* const triggerActor7Name;  // "TriggerActor7"
 extern const char* const triggerActor8Name;  // "TriggerActor8"
 // Name of the static boxes and capsules that are never drawn.
-extern const char* const hiddenActorName;    // "do_not_render_me_please"
+extern const char* const hiddenActorName;  // "do_not_render_me_please"
 // Half-width of every level's fall plane.
 constexpr float fallPlaneHalfWidth = 500.0f;
 

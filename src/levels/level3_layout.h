@@ -19,7 +19,8 @@ constexpr glm::vec3 bridgeCentres[2] = {{-203.0f, 0.0f, 114.2f}, {-203.0f, 0.0f,
 // Where the level creates its three buttons (a trigger's box stands 2
 // higher): in the middle of the shaft's pad below the hub, on the dais up
 // the ramp, on the far platform. The fall plane lies under everything.
-constexpr glm::vec3 buttonTriggersAt[3] = {{-200.0f, -136.0f, -27.5f}, {-352.5f, 3.8f, 12.3f}, {-205.7f, -1.8f, 190.6f}};
+constexpr glm::vec3 buttonTriggersAt[3] = {
+    {-200.0f, -136.0f, -27.5f}, {-352.5f, 3.8f, 12.3f}, {-205.7f, -1.8f, 190.6f}};
 constexpr glm::vec3 fallPlaneAt{0.0f, -150.0f, 0.0f};
 
 }  // namespace level3_layout

@@ -10,9 +10,8 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "levels/actor_factories.h"
 #include "levels/default_map.h"
@@ -41,8 +40,8 @@ struct SceneryEntry {
     const char* normalMap;
     int textureSize;
     bool translated;
-    glm::vec3 position{0.0f};      // world translation, when translated
-    float rotationSpeed = 0.0f;    // degrees per second about rotationAxis; 0: it stands still
+    glm::vec3 position{0.0f};    // world translation, when translated
+    float rotationSpeed = 0.0f;  // degrees per second about rotationAxis; 0: it stands still
     glm::vec3 rotationAxis{0.0f};
 };
 

@@ -38,8 +38,8 @@ const LevelSetup setup = {
 constexpr int textureSize = 512;
 constexpr glm::vec3 up(0.0f, 1.0f, 0.0f);
 const SceneryEntry sceneryTable[] = {
-    {"Common\\Map01\\metall_dark.fbx", "Common\\Map01\\metall_dark.raw", "Common\\Map01\\metall_darkN.raw",
-     textureSize, false},
+    {"Common\\Map01\\metall_dark.fbx", "Common\\Map01\\metall_dark.raw", "Common\\Map01\\metall_darkN.raw", textureSize,
+     false},
     {"Common\\Map01\\metall_white.fbx", "Common\\Map01\\metall_white.raw", "Common\\Map01\\metall_whiteN.raw",
      textureSize, false},
     {"Common\\Map01\\sauele.fbx", "Common\\Map01\\rohre.raw", "Common\\Map01\\rohreN.raw", textureSize, false},
@@ -47,8 +47,8 @@ const SceneryEntry sceneryTable[] = {
      glm::vec3(19.5f, 12.0f, -60.0f), 70.0f, up},
     {"Common\\Map01\\lol.fbx", "Common\\Map01\\rohre.raw", "Common\\Map01\\rohre.raw", textureSize, true,
      glm::vec3(6.5f, 12.0f, -60.0f), 40.0f, up},
-    {"Common\\Map01\\bruecke.fbx", "Common\\Map01\\metall_white.raw", "Common\\Map01\\metall_whiteN.raw",
-     textureSize, true, bridgeStart},
+    {"Common\\Map01\\bruecke.fbx", "Common\\Map01\\metall_white.raw", "Common\\Map01\\metall_whiteN.raw", textureSize,
+     true, bridgeStart},
 };
 constexpr std::size_t bridgeModelEntry = 5;
 
@@ -99,8 +99,7 @@ void Map1TriggerCallback::handleTrigger(NxShape& triggerShape, NxShape& /*otherS
         if (!map1Bridge) return;
         const NxVec3 before = map1Bridge->getGlobalPosition();
         if (before.z < bridgeEndZ) {
-            map1Bridge->setGlobalPosition(
-                NxVec3(before.x, before.y, static_cast<float>(before.z + bridgeStep)));
+            map1Bridge->setGlobalPosition(NxVec3(before.x, before.y, static_cast<float>(before.z + bridgeStep)));
             // The bridge model shows the position read before the move.
             if (map1Models.size() > bridgeModelEntry)
                 map1Models[bridgeModelEntry]->position = glm::vec3(before.x, before.y, before.z);

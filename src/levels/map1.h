@@ -6,8 +6,8 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "levels/level_base.h"
 #include "levels/level1_layout.h"
+#include "levels/level_base.h"
 #include "platform/physics/nx.h"
 
 class Map1 : public LevelBase {

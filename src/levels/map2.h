@@ -5,9 +5,8 @@
 // the game sees DefaultMap only.
 #pragma once
 
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "levels/level2_layout.h"
 #include "levels/level_base.h"
@@ -44,10 +43,10 @@ extern NxActor* bridgeTrigger;  // "TriggerActor6", sinks with the bridge
 extern bool platformsEnabled;   // the pair and the see-saw answer their buttons
 extern bool platformDirection;  // true: the pair rises, the see-saw lowers B and raises C
 extern bool wallEnabled;
-extern bool wallDirection;      // true: towards +z
-extern bool bridgeTimerArmed;   // true until the bridge trigger starts the timer
-extern int bridgeTimerStart;    // whole seconds of the clock when the timer started
-extern float rollerAngle;       // radians
+extern bool wallDirection;     // true: towards +z
+extern bool bridgeTimerArmed;  // true until the bridge trigger starts the timer
+extern int bridgeTimerStart;   // whole seconds of the clock when the timer started
+extern float rollerAngle;      // radians
 extern Map2TriggerCallback map2TriggerCallback;
 
 // One step of the level's drawn movers (roller, wall, bridge), as each

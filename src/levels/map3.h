@@ -4,9 +4,8 @@
 // the game sees DefaultMap only.
 #pragma once
 
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "levels/level3_layout.h"
 #include "levels/level_base.h"

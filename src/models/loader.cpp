@@ -67,12 +67,14 @@ void GlFunction(const fbx::Mesh& mesh, const ControlPoints& points) {
                 // control-point index is the uv index.
                 if (hasUvs) {
                     glm::dvec2 uv(0.0);
-                    if (point >= 0 && point < static_cast<int>(mesh.uvs.size())) uv = mesh.uvs[static_cast<std::size_t>(point)];
+                    if (point >= 0 && point < static_cast<int>(mesh.uvs.size()))
+                        uv = mesh.uvs[static_cast<std::size_t>(point)];
                     model->uvs.push_back(uv.x);
                     model->uvs.push_back(uv.y);
                 }
                 glm::dvec3 normal(0.0);
-                if (point >= 0 && point < static_cast<int>(mesh.normals.size())) normal = mesh.normals[static_cast<std::size_t>(point)];
+                if (point >= 0 && point < static_cast<int>(mesh.normals.size()))
+                    normal = mesh.normals[static_cast<std::size_t>(point)];
                 model->normals.insert(model->normals.end(), {normal.x, normal.y, normal.z});
                 const glm::dvec3 position = pointAt(point);
                 model->positions.insert(model->positions.end(), {position.x, position.y, position.z});
@@ -109,14 +111,21 @@ void visitNode(const fbx::Node& node, const fbx::Node* parent, const fbx::Transf
                const fbx::Transform& placement) {
     say("Drawing Node at DrawScene\n");
     switch (node.kind) {
-    case fbx::NodeKind::Mesh:
-        say("Starting Drawing Mesh at Drawscene\n");
-        visitMesh(node, placement);
-        break;
-    case fbx::NodeKind::None: drawAxisCross(placement); break;
-    case fbx::NodeKind::Skeleton: traceSkeletonLink(node, parent, parentPlacement, placement); break;
-    case fbx::NodeKind::Camera: visitCamera(placement, node); break;
-    case fbx::NodeKind::Light: break;
+        case fbx::NodeKind::Mesh:
+            say("Starting Drawing Mesh at Drawscene\n");
+            visitMesh(node, placement);
+            break;
+        case fbx::NodeKind::None:
+            drawAxisCross(placement);
+            break;
+        case fbx::NodeKind::Skeleton:
+            traceSkeletonLink(node, parent, parentPlacement, placement);
+            break;
+        case fbx::NodeKind::Camera:
+            visitCamera(placement, node);
+            break;
+        case fbx::NodeKind::Light:
+            break;
     }
 }
 

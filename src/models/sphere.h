@@ -6,9 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 // A number that no other record has had in this run, taken when the record
 // is made. Copying or assigning a record never copies it: the copy (or the
@@ -36,9 +35,9 @@ struct Sphere {
     // The loaded normal map bends no normal (normalMapTexelsAreFlat), so the
     // lit pass may leave it out; set by loadNormalMap, false after a failed load.
     bool normalMapFlat = false;
-    bool rotating = false;       // scenery drawing turns it by rotationSpeed * clock
+    bool rotating = false;  // scenery drawing turns it by rotationSpeed * clock
     glm::vec3 rotationAxis{0.0f};
-    bool translated = false;     // scenery drawing moves it to position
+    bool translated = false;  // scenery drawing moves it to position
     glm::vec3 position{0.0f};
     float rotationSpeed = 0.0f;  // degrees per second
 
@@ -53,12 +52,12 @@ struct Sphere {
 
     // Draw arrays, vertexCount entries each once built (short sources are
     // padded with zeros so drawing never reads past them).
-    std::vector<float> texCoordArray;     // 2 per vertex ("TexCoord0")
-    std::vector<float> normalArray;       // 3 per vertex ("normal")
-    std::vector<float> vertexArray;       // 4 per vertex, w = 1 ("vertex")
-    std::vector<float> tangentArray;      // 3 per vertex ("tangent"); empty until a colour texture loads
-    std::vector<float> binormalArray;     // 3 per vertex ("binormal")
-    std::vector<float> basisNormalArray;  // 3 per vertex ("vnormal")
+    std::vector<float> texCoordArray;       // 2 per vertex ("TexCoord0")
+    std::vector<float> normalArray;         // 3 per vertex ("normal")
+    std::vector<float> vertexArray;         // 4 per vertex, w = 1 ("vertex")
+    std::vector<float> tangentArray;        // 3 per vertex ("tangent"); empty until a colour texture loads
+    std::vector<float> binormalArray;       // 3 per vertex ("binormal")
+    std::vector<float> basisNormalArray;    // 3 per vertex ("vnormal")
     std::vector<std::uint32_t> indexArray;  // entry i holds i
     int vertexCount = 0;
 
@@ -75,8 +74,8 @@ struct Sphere {
 bool normalMapTexelsAreFlat(const unsigned char* rgb, std::size_t texelCount);
 
 struct LevelGeometry {
-    std::vector<double> coords;        // x, y, z per polygon vertex, only while loading
-    std::vector<float> vertices;       // 3 * vertexCount
-    std::vector<std::int32_t> indices; // 0 .. vertexCount - 1
+    std::vector<double> coords;         // x, y, z per polygon vertex, only while loading
+    std::vector<float> vertices;        // 3 * vertexCount
+    std::vector<std::int32_t> indices;  // 0 .. vertexCount - 1
     int vertexCount = 0;
 };

@@ -22,7 +22,6 @@ constexpr int maximumSide = 8192;
 // entry points (a test without a context never gets that far).
 bool canUpload() { return uploadEnabled && glGenerateMipmap != nullptr; }
 
-
 enum class Filter { Mipmapped, Linear };
 
 // Reads exactly width * height * 3 bytes. Returns false when the file cannot

@@ -80,7 +80,7 @@ void forgetProgramLocations();
 struct GpuArrays {
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
-    bool present[AttrCount] = {};  // the array covers every vertex the indices reach
+    bool present[AttrCount] = {};            // the array covers every vertex the indices reach
     std::ptrdiff_t offsets[AttrCount] = {};  // bytes into vertexBuffer
     int indexCount = 0;                      // indices that may be drawn
     bool drawable = false;                   // the positions cover every index

@@ -77,8 +77,8 @@ glm::mat4 poseToMatrix(const float rotationRowMajor[9], const glm::vec3& transla
 // ---- Draw bounds (draw_bounds.cpp).
 // Where a draw's bounding box lands in clip space.
 struct DrawPlacement {
-    bool visible = true;  // false: wholly outside the clip volume
-    bool whole = false;   // reaches behind the eye: no bound on the target
+    bool visible = true;              // false: wholly outside the clip volume
+    bool whole = false;               // reaches behind the eye: no bound on the target
     glm::vec2 min{-1.0f}, max{1.0f};  // else its rectangle, device coordinates
 };
 // The placement of the box (model space) under the model-view-projection matrix.

@@ -18,8 +18,8 @@ enum RenderPass : int {
 
 // ---- Sizes, fixed for the whole run. Every pass into the window is drawn
 // for a window of this size; the render targets are square.
-constexpr int gameWindowWidth = 1024;      // pixels
-constexpr int gameWindowHeight = 768;      // pixels
+constexpr int gameWindowWidth = 1024;                                                 // pixels
+constexpr int gameWindowHeight = 768;                                                 // pixels
 constexpr float gameWindowAspect = float(gameWindowWidth) / float(gameWindowHeight);  // width / height
 constexpr int shadowMapSize = 4096;        // texels a side: the main light's depth map
 constexpr int glowShadowMapSize = 512;     // texels a side: each of the glow light's six depth maps
@@ -63,9 +63,8 @@ unsigned loadPictureTexture(const char* path);
 // ---- GL names kept for the whole run.
 extern unsigned simpleProgram, menuProgram, shadowProgram, rayProgram, rayRenderProgram;
 // The ten shader objects, attached to their programs until shutdownGraphics deletes them.
-extern unsigned rayRenderVertexShader, rayRenderFragmentShader, rayVertexShader, rayFragmentShader,
-    shadowVertexShader, shadowFragmentShader, menuVertexShader, menuFragmentShader, simpleVertexShader,
-    simpleFragmentShader;
+extern unsigned rayRenderVertexShader, rayRenderFragmentShader, rayVertexShader, rayFragmentShader, shadowVertexShader,
+    shadowFragmentShader, menuVertexShader, menuFragmentShader, simpleVertexShader, simpleFragmentShader;
 extern unsigned shadowTexture, shadowFbo, cubeShadowTexture, cubeShadowFbo, rayTexture, rayFbo;
 extern unsigned glowShadowTexture[6];
 extern unsigned glowShadowFbo[6];

@@ -147,7 +147,8 @@ void createCubeShadowTarget() {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, cubeShadowFbo);
     for (int face = 0; face < 6; ++face) {
         GLenum target = GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
-        glTexImage2D(target, 0, GL_DEPTH_COMPONENT24, cubeShadowMapSize, cubeShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(target, 0, GL_DEPTH_COMPONENT24, cubeShadowMapSize, cubeShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_BYTE, nullptr);
         glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, target, cubeShadowTexture, 0);
     }
     glDrawBuffer(GL_NONE);

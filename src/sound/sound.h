@@ -39,4 +39,3 @@ void playSource(unsigned source);
 void setSourceLooping(unsigned source, bool looping);
 void setSourceGain(unsigned source, float gain);
 void setSourcePosition(unsigned source, float x, float y, float z);
-

@@ -6,9 +6,8 @@
 // what its tests record or script.
 #pragma once
 
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "levels/default_map.h"
 #include "platform/physics/nx.h"

@@ -62,9 +62,7 @@ public:
     void playLooped(unsigned source) override { next_.playLooped(source); }
     void pauseSource(unsigned source) override { next_.pauseSource(source); }
     void setSourceGain(unsigned source, float gain) override { next_.setSourceGain(source, gain); }
-    void setSourcePosition(unsigned source, glm::vec3 position) override {
-        next_.setSourcePosition(source, position);
-    }
+    void setSourcePosition(unsigned source, glm::vec3 position) override { next_.setSourcePosition(source, position); }
 
     void updateCamera(int width, int height) override { next_.updateCamera(width, height); }
 

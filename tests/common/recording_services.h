@@ -11,12 +11,11 @@
 #pragma once
 
 #include <algorithm>
+#include <glm/glm.hpp>
 #include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "core/globals.h"
 #include "core/play_services.h"
@@ -28,8 +27,11 @@ inline std::string soundSourceName(unsigned source) {
     const struct {
         const char* name;
         unsigned value;
-    } named[] = {{"introMusic", introMusic}, {"menuMusic", menuMusic}, {"level1Music", level1Music},
-                 {"level2Music", level2Music}, {"level3Music", level3Music}};
+    } named[] = {{"introMusic", introMusic},
+                 {"menuMusic", menuMusic},
+                 {"level1Music", level1Music},
+                 {"level2Music", level2Music},
+                 {"level3Music", level3Music}};
     for (const auto& entry : named)
         if (source != 0 && entry.value == source) return entry.name;
     for (int i = 0; i < 4; ++i) {
@@ -52,10 +54,10 @@ public:
         unsigned source;
         glm::vec3 value;  // a gain in x
     };
-    std::vector<std::string> calls;  // in call order
+    std::vector<std::string> calls;             // in call order
     std::vector<SourceValue> gains, positions;  // setSourceGain's and setSourcePosition's arguments, in call order
     unsigned nextLoadedSource = 1000;           // what the next loadSound answers
-    std::set<int> heldKeys;          // what keyDown answers true for
+    std::set<int> heldKeys;                     // what keyDown answers true for
     std::vector<glm::vec3> lightViewEyes, lightViewTargets;  // setLightView's arguments, in call order
     bool windowIsOpen = true;                                // what windowOpen answers; terminateWindow clears it
 

@@ -1,11 +1,11 @@
 // Ball control: push directions and strengths, ball choice, the heavy
 // ball's pull, the glow light with its shadow faces, the sticky lift budget
 // against the clock, and the Space release.
-#include <cmath>
+#include "core/ball_control.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "core/ball_control.h"
 #include "core/states.h"
 #include "fakes.h"
 #include "render/renderer.h"
@@ -57,7 +57,8 @@ TEST_F(BallControlTest, EveryBallGetsTheSameAccelerationHalvedAfterLeavingContac
         NxActor* ball;
         FakeActor* actor;
         float* factor;
-    } rows[] = {{gforceBall, &heavy, &gforceFactor}, {glowBall, &glowing, &glowFactor}, {stickyBall, &sticky, &stickyFactor}};
+    } rows[] = {
+        {gforceBall, &heavy, &gforceFactor}, {glowBall, &glowing, &glowFactor}, {stickyBall, &sticky, &stickyFactor}};
     for (const Row& row : rows) {
         currentBall = row.ball;
         *row.factor = 1.0f;
@@ -233,9 +234,9 @@ TEST_F(BallControlTest, EachGlowFaceSetsUpItsTargetCallByCall) {
         if (face == 0) expected.push_back("viewport 0 0 512 512");
         expected.insert(expected.end(), {"clear depth", "colorMask off"});
         if (face < 4) expected.push_back("setLightView");
-        expected.insert(expected.end(), {"cull front", "drawAllActorsFromGlowLight",
-                                         "updateGlowShadowMatrix " + std::to_string(face),
-                                         "bindTexture " + std::to_string(units[face]) + " " + std::to_string(60 + face)});
+        expected.insert(expected.end(),
+                        {"cull front", "drawAllActorsFromGlowLight", "updateGlowShadowMatrix " + std::to_string(face),
+                         "bindTexture " + std::to_string(units[face]) + " " + std::to_string(60 + face)});
     }
     expected.push_back("polygonOffset off");
     EXPECT_EQ(services.calls, expected);
@@ -304,8 +305,8 @@ TEST_F(BallControlTest, ReleaseBeforeAnyLevelAppliesBothResets) {
 // ---- Sticky ball.
 
 struct LiftStep {
-    double clock;             // seconds
-    double countdownBefore;   // -1: keep what the previous step left
+    double clock;            // seconds
+    double countdownBefore;  // -1: keep what the previous step left
     double countdownAfter;
     double lastLiftAfter;
     bool lifted;
@@ -315,15 +316,12 @@ TEST_F(BallControlTest, StickyLiftBudgetRisesAtMostEveryTenthOfASecondAndLiftsBe
     currentBall = stickyBall;
     stickFlag = true;
     const LiftStep steps[] = {
-        {0.05, 0.0, 0.0, 0.0, true},     // less than 0.1 s since the last raise: no raise
-        {0.10, -1, 0.0, 0.0, true},      // exactly 0.1 s: still no raise
-        {0.15, -1, 0.2, 0.15, true},
-        {0.20, -1, 0.2, 0.15, true},
-        {0.26, -1, 0.4, 0.26, true},
-        {1.00, 3.9, 4.1, 1.00, false},   // raised past 4 first, then no lift
-        {1.20, 3.95, 4.15, 1.20, false},
-        {2.00, 4.9, 5.1, 2.00, false},   // raised while below 5
-        {3.00, -1, 5.1, 2.00, false},    // at or above 5: no raise
+        {0.05, 0.0, 0.0, 0.0, true},  // less than 0.1 s since the last raise: no raise
+        {0.10, -1, 0.0, 0.0, true},   // exactly 0.1 s: still no raise
+        {0.15, -1, 0.2, 0.15, true},     {0.20, -1, 0.2, 0.15, true},
+        {0.26, -1, 0.4, 0.26, true},     {1.00, 3.9, 4.1, 1.00, false},  // raised past 4 first, then no lift
+        {1.20, 3.95, 4.15, 1.20, false}, {2.00, 4.9, 5.1, 2.00, false},  // raised while below 5
+        {3.00, -1, 5.1, 2.00, false},                                    // at or above 5: no raise
     };
     for (const LiftStep& step : steps) {
         now = step.clock;

@@ -1,10 +1,10 @@
 // Orbit camera: the hit handler's distance arithmetic, the camera step's
 // matrices and ray, its guards, and the camera against a real engine scene.
-#include <cmath>
+#include "core/camera.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "core/camera.h"
 #include "core/states.h"
 #include "fakes.h"
 
@@ -52,18 +52,17 @@ TEST_P(HitHandler, DistanceSettlesInFrontOfObstaclesAndClimbsBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HitHandler,
-    ::testing::Values(HitCase{"TooNearIsIgnored", 10, 10, 0.005f, 10, 0, false},
-                      HitCase{"WallJumpsInFront", 10, 10, 5.0f, 4.6f, 4.6f, true},
-                      HitCase{"WallWellInFrontCreepsOut", 10, 3.0f, 5.0f, 3.2f, 3.2f, true},
-                      HitCase{"WallJustInFrontStays", 10, 4.6f, 5.0f, 4.6f, 4.6f, true},
-                      HitCase{"VeryNearWallPutsTheEyeBehind", 10, 10, 0.2f, -0.2f, -0.2f, true},
-                      HitCase{"ClearClimbs", 10, 4.6f, 20.0f, 4.8f, 4.8f, true},
-                      HitCase{"ClearAtDistanceUsesDesired", 10, 10, 20.0f, 10, 10, true},
-                      HitCase{"ClearBeyondDesiredKeepsCurrent", 5, 10, 20.0f, 10, 5, true},
-                      HitCase{"HitAtDesiredIsClear", 10, 10, 10.0f, 10, 10, true}),
-    [](const ::testing::TestParamInfo<HitCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, HitHandler,
+                         ::testing::Values(HitCase{"TooNearIsIgnored", 10, 10, 0.005f, 10, 0, false},
+                                           HitCase{"WallJumpsInFront", 10, 10, 5.0f, 4.6f, 4.6f, true},
+                                           HitCase{"WallWellInFrontCreepsOut", 10, 3.0f, 5.0f, 3.2f, 3.2f, true},
+                                           HitCase{"WallJustInFrontStays", 10, 4.6f, 5.0f, 4.6f, 4.6f, true},
+                                           HitCase{"VeryNearWallPutsTheEyeBehind", 10, 10, 0.2f, -0.2f, -0.2f, true},
+                                           HitCase{"ClearClimbs", 10, 4.6f, 20.0f, 4.8f, 4.8f, true},
+                                           HitCase{"ClearAtDistanceUsesDesired", 10, 10, 20.0f, 10, 10, true},
+                                           HitCase{"ClearBeyondDesiredKeepsCurrent", 5, 10, 20.0f, 10, 5, true},
+                                           HitCase{"HitAtDesiredIsClear", 10, 10, 10.0f, 10, 10, true}),
+                         [](const ::testing::TestParamInfo<HitCase>& info) { return info.param.name; });
 
 TEST_F(CameraTest, WallAtFiveThenGoneClimbsBackByFifths) {
     EXPECT_FALSE(handle(5.0f));
@@ -82,7 +81,7 @@ TEST_F(CameraTest, WallAtFiveThenGoneClimbsBackByFifths) {
 }
 
 TEST_F(CameraTest, YawAndPitchTurnTheOffsetOnAVerticalCylinder) {
-    cameraYaw = 180;  // 90 degrees
+    cameraYaw = 180;    // 90 degrees
     cameraPitch = 300;  // 30 degrees
     handle(50.0f);
     EXPECT_NEAR(cameraOffset.x, 0.0f, 1e-5f);

@@ -3,11 +3,11 @@
 // the camera's raycast report, and a level that answers scripted statuses.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/globals.h"
 #include "engine_stubs.h"
@@ -66,10 +66,10 @@ public:
 // start-up effects on the game-wide state.
 class RecordingServices : public CallRecordingServices {
 public:
-    std::deque<int> statuses;        // answers of levelStatus, then StatusPlaying
+    std::deque<int> statuses;           // answers of levelStatus, then StatusPlaying
     NxScene* sceneAfterInit = nullptr;  // what initPhysics leaves in physicsScene
     NxActor* meshAfterInit = nullptr;   // and in levelMeshActor
-    double* clock = nullptr;         // advanced by secondsPerSwap at every swap
+    double* clock = nullptr;            // advanced by secondsPerSwap at every swap
     double secondsPerSwap = 0.0;
 
     void swapBuffers() override {

@@ -42,19 +42,18 @@ TEST_P(TextureFilterKeys, StepThroughTheModesWithTheirConsoleLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, TextureFilterKeys,
-    ::testing::Values(
-        FilterSequence{"F5FourTimesFromLinear",
-                       2,
-                       {{GLFW_KEY_F5, 3, "MIMPMAP: NEAREST\n"},
-                        {GLFW_KEY_F5, 4, "MIMPMAP: LINEAR\n"},
-                        {GLFW_KEY_F5, 2, "MIPMAP: OFF\nTEXTUR SET TO LINEAR\n"},
-                        {GLFW_KEY_F5, 3, "MIMPMAP: NEAREST\n"}}},
-        FilterSequence{"F5FromNearest", 1, {{GLFW_KEY_F5, 3, "MIMPMAP: NEAREST\n"}}},
-        FilterSequence{"F4AlternatesNearestAndLinear",
-                       2,
-                       {{GLFW_KEY_F4, 1, "TEXTUR: NEAREST\n"}, {GLFW_KEY_F4, 2, "TEXTUR: LINEAR\n"}}},
-        FilterSequence{"F4FromNearestMipmap", 3, {{GLFW_KEY_F4, 1, "TEXTUR: NEAREST\n"}}},
-        FilterSequence{"F4FromLinearMipmap", 4, {{GLFW_KEY_F4, 1, "TEXTUR: NEAREST\n"}}}),
+    ::testing::Values(FilterSequence{"F5FourTimesFromLinear",
+                                     2,
+                                     {{GLFW_KEY_F5, 3, "MIMPMAP: NEAREST\n"},
+                                      {GLFW_KEY_F5, 4, "MIMPMAP: LINEAR\n"},
+                                      {GLFW_KEY_F5, 2, "MIPMAP: OFF\nTEXTUR SET TO LINEAR\n"},
+                                      {GLFW_KEY_F5, 3, "MIMPMAP: NEAREST\n"}}},
+                      FilterSequence{"F5FromNearest", 1, {{GLFW_KEY_F5, 3, "MIMPMAP: NEAREST\n"}}},
+                      FilterSequence{"F4AlternatesNearestAndLinear",
+                                     2,
+                                     {{GLFW_KEY_F4, 1, "TEXTUR: NEAREST\n"}, {GLFW_KEY_F4, 2, "TEXTUR: LINEAR\n"}}},
+                      FilterSequence{"F4FromNearestMipmap", 3, {{GLFW_KEY_F4, 1, "TEXTUR: NEAREST\n"}}},
+                      FilterSequence{"F4FromLinearMipmap", 4, {{GLFW_KEY_F4, 1, "TEXTUR: NEAREST\n"}}}),
     [](const ::testing::TestParamInfo<FilterSequence>& info) { return info.param.name; });
 
 TEST_F(InputTest, F2TogglesTheFrameRateOnReleaseOnly) {
@@ -185,8 +184,7 @@ TEST_P(WheelClamps, DistanceIsTenMinusTheWheelHeldWithin3And35) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, WheelClamps,
                          ::testing::Values(WheelCase{8, 3.0f, "setMouseWheel 7"}, WheelCase{7, 3.0f, "setMouseWheel 7"},
-                                           WheelCase{6, 4.0f, ""}, WheelCase{0, 10.0f, ""},
-                                           WheelCase{-24, 34.0f, ""},
+                                           WheelCase{6, 4.0f, ""}, WheelCase{0, 10.0f, ""}, WheelCase{-24, 34.0f, ""},
                                            WheelCase{-25, 35.0f, "setMouseWheel -25"},
                                            WheelCase{-30, 35.0f, "setMouseWheel -25"}));
 

@@ -178,11 +178,12 @@ TEST_F(MenuSceneFixture, BothPassesSetUpTheirTargetsCallByCall) {
     drawMenuShadowPass();
     drawMenuLitPass();
     shadowFbo = shadowTexture = 0;
-    const std::vector<std::string> expected = {
-        "polygonOffset on", "bindFramebuffer 41", "viewport 0 0 4096 4096", "clear depth", "colorMask off",
-        "setLightView", "cull front", "drawMesh 0", "updateShadowMatrix", "polygonOffset off",
-        "bindFramebuffer 0", "viewport 0 0 1024 768", "colorMask on", "clear color depth", "cull back",
-        "bindTexture 7 42", "drawMesh 1", "bindTexture 7 0"};
+    const std::vector<std::string> expected = {"polygonOffset on",  "bindFramebuffer 41", "viewport 0 0 4096 4096",
+                                               "clear depth",       "colorMask off",      "setLightView",
+                                               "cull front",        "drawMesh 0",         "updateShadowMatrix",
+                                               "polygonOffset off", "bindFramebuffer 0",  "viewport 0 0 1024 768",
+                                               "colorMask on",      "clear color depth",  "cull back",
+                                               "bindTexture 7 42",  "drawMesh 1",         "bindTexture 7 0"};
     EXPECT_EQ(withDrawRunsFolded(services.calls), expected);
 }
 

@@ -30,9 +30,9 @@ std::vector<float> gainsOf(const menutest::RecordingServices& services, unsigned
 TEST_F(MenuFixture, StartUpLoadsTheFiveMusicsAndLowersTheLevelMusics) {
     services.nextLoadedSource = 51;
     services.startUpMusic();
-    const std::vector<std::string> calls = {
-        "loadSound intro.wav", "loadSound menu.wav",  "loadSound lvl1.wav", "loadSound lvl2.wav",
-        "loadSound lvl3.wav",  "gain level3Music",    "gain level1Music",   "gain level2Music"};
+    const std::vector<std::string> calls = {"loadSound intro.wav", "loadSound menu.wav", "loadSound lvl1.wav",
+                                            "loadSound lvl2.wav",  "loadSound lvl3.wav", "gain level3Music",
+                                            "gain level1Music",    "gain level2Music"};
     EXPECT_EQ(services.calls, calls);
     EXPECT_EQ(introMusic, 51u);
     EXPECT_EQ(menuMusic, 52u);
@@ -112,8 +112,8 @@ TEST_F(MenuFixture, CrossFadeHandsTheGainsFromTheIntroToTheMenuMusicIn100Frames)
         int frame;
         float intro, menu;
     };
-    const Frame worked[] = {{1, 1.0f, 0.01f}, {2, 0.99f, 0.02f}, {50, 0.51f, 0.5f}, {99, 0.02f, 0.99f},
-                            {100, 0.01f, 1.0f}};
+    const Frame worked[] = {
+        {1, 1.0f, 0.01f}, {2, 0.99f, 0.02f}, {50, 0.51f, 0.5f}, {99, 0.02f, 0.99f}, {100, 0.01f, 1.0f}};
     int frame = 0;
     for (const Frame& w : worked) {
         while (frame < w.frame) {

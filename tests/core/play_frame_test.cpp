@@ -120,13 +120,29 @@ TEST_F(PlayFrameTest, TheShadowLightShaftAndLitPassesSetUpTheirTargetsCallByCall
     TargetNames targets;
     glowMode = true;
     playFrame();
-    const std::vector<std::string> expected = {
-        "polygonOffset on", "bindFramebuffer 41", "viewport 0 0 4096 4096", "clear depth", "colorMask off",
-        "cull front", "drawAllActors 0", "updateShadowMatrix", "polygonOffset off",
-        "bindFramebuffer 43", "viewport 0 0 1024 1024", "colorMask on", "clear color depth", "cull back",
-        "drawAllActors 2", "bindTexture 3 44",
-        "bindFramebuffer 0", "viewport 0 0 1024 768", "colorMask on", "clear color depth", "cull back",
-        "bindTexture 7 42 linear", "drawAllActors 1"};
+    const std::vector<std::string> expected = {"polygonOffset on",
+                                               "bindFramebuffer 41",
+                                               "viewport 0 0 4096 4096",
+                                               "clear depth",
+                                               "colorMask off",
+                                               "cull front",
+                                               "drawAllActors 0",
+                                               "updateShadowMatrix",
+                                               "polygonOffset off",
+                                               "bindFramebuffer 43",
+                                               "viewport 0 0 1024 1024",
+                                               "colorMask on",
+                                               "clear color depth",
+                                               "cull back",
+                                               "drawAllActors 2",
+                                               "bindTexture 3 44",
+                                               "bindFramebuffer 0",
+                                               "viewport 0 0 1024 768",
+                                               "colorMask on",
+                                               "clear color depth",
+                                               "cull back",
+                                               "bindTexture 7 42 linear",
+                                               "drawAllActors 1"};
     const auto& calls = services.calls;
     const int from = services.first("polygonOffset on");
     ASSERT_GE(from, 0);
@@ -350,11 +366,11 @@ TEST_F(LoadLevelTest, ShowsThePictureThenBuildsTheLevelAndEntersPlay) {
     currentLevel = 2;
     loadLevelFrame();
     // The menu's sounds pause, the level's music starts looping, then its picture.
-    const std::vector<std::string> expected = soundsteps::join(
-        soundsteps::pauseMenuSounds(),
-        {"playLooped level2Music", "bindFramebuffer 0", "viewport 0 0 1024 768", "colorMask on", "clear color depth",
-         "cull back", "bindTexture 0 " + std::to_string(level2Picture), "drawMesh " + std::to_string(PassPicture), "swap",
-         "createLevelMap", "initPhysics"});
+    const std::vector<std::string> expected =
+        soundsteps::join(soundsteps::pauseMenuSounds(),
+                         {"playLooped level2Music", "bindFramebuffer 0", "viewport 0 0 1024 768", "colorMask on",
+                          "clear color depth", "cull back", "bindTexture 0 " + std::to_string(level2Picture),
+                          "drawMesh " + std::to_string(PassPicture), "swap", "createLevelMap", "initPhysics"});
     EXPECT_EQ(services.calls, expected);
     EXPECT_EQ(gameState, StatePlay);
     EXPECT_TRUE(levelActive);

@@ -10,11 +10,11 @@
 
 #include "core/globals.h"
 #include "core/level_flow.h"
+#include "level_playthrough.h"
 #include "levels/default_map.h"
 #include "levels/map1.h"
 #include "models/models.h"
 #include "physics/physics_world.h"
-#include "level_playthrough.h"
 
 namespace {
 
@@ -156,9 +156,8 @@ TEST_F(Level1Playthrough, CollisionMeshIsClosedSlabsInsideAnEnclosure) {
 // The camera's obstacle ray hits something from every place of the level in
 // every direction the orbit camera can take (pitch -20..80 degrees).
 TEST_F(Level1Playthrough, CameraRayAlwaysHitsSomething) {
-    const std::vector<glm::vec3> places = {{6, 1.5f, 4},     {-25, 1.5f, 4},  {-15.5f, 1.5f, -60},
-                                           {-11.35f, 1.5f, -30}, {30, 1.5f, -30}, {78, 1.5f, -88},
-                                           {0, 1.5f, -88},   {70, -12.5f, -76}};
+    const std::vector<glm::vec3> places = {{6, 1.5f, 4},    {-25, 1.5f, 4},  {-15.5f, 1.5f, -60}, {-11.35f, 1.5f, -30},
+                                           {30, 1.5f, -30}, {78, 1.5f, -88}, {0, 1.5f, -88},      {70, -12.5f, -76}};
     EXPECT_EQ(countCameraRayMisses(places, 300.0f), 0);
 }
 

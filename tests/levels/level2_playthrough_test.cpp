@@ -6,18 +6,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "levels/map2.h"
 #include "level_playthrough.h"
+#include "levels/map2.h"
 
 namespace {
 
 using namespace playthrough;
 
 // Heights and places the level code fixes (world units).
-constexpr float liftTop = -1.8f;             // the lift rests at the first height at or above
-constexpr float platformLimit = -3.173f;     // platform A's top limit (pair), B's (see-saw)
-constexpr float platformBStart = -3.152f;    // B's start height: its top at the floor
-constexpr float bridgeStartY = -0.413f;      // the bridge actor's centre before sinking
+constexpr float liftTop = -1.8f;           // the lift rests at the first height at or above
+constexpr float platformLimit = -3.173f;   // platform A's top limit (pair), B's (see-saw)
+constexpr float platformBStart = -3.152f;  // B's start height: its top at the floor
+constexpr float bridgeStartY = -0.413f;    // the bridge actor's centre before sinking
 constexpr float wallStartZ = -93.831f;
 constexpr float wallHalfDepth = 0.3495f;
 constexpr float floorTop = -0.15f;
@@ -40,18 +40,17 @@ protected:
                                      {{-56.6f, -18}, 8, 1.0f, 600},
                                      {{-56.6f, -20.6f}, 3, 0.5f, 600}}))
             << where(ball);
-        ASSERT_TRUE(driveTo(ball, {{-56.6f, -20.6f}, 2, 0, 1200},
-                            [] { return liftPlatform->getGlobalPosition().y >= liftTop; }))
-            << where(ball);
+        ASSERT_TRUE(driveTo(ball, {{-56.6f, -20.6f}, 2, 0, 1200}, [] {
+            return liftPlatform->getGlobalPosition().y >= liftTop;
+        })) << where(ball);
     }
 
     // Back over the start pad and the raised lift, K1 and the link into the
     // east hall, onto the platform switch.
     void crossLiftToSwitch(NxActor* ball) {
-        ASSERT_TRUE(drivePath(ball, {{{-56, 4}, 10, 1.5f, 600},
-                                     {{-5, 4}, 10, 1.5f, 600},
-                                     {{0, 2}, 4, 1.0f, 600},
-                                     {{0, -7.4f}, 4, 1.0f, 600}}))
+        ASSERT_TRUE(drivePath(
+            ball,
+            {{{-56, 4}, 10, 1.5f, 600}, {{-5, 4}, 10, 1.5f, 600}, {{0, 2}, 4, 1.0f, 600}, {{0, -7.4f}, 4, 1.0f, 600}}))
             << where(ball);
         // On the lift: its top is level with the floor.
         EXPECT_NEAR(position(ball).y, liftTop + 1.6105f + heavyRadius, 0.1f) << where(ball);
@@ -70,13 +69,13 @@ protected:
             << where(ball);
         // A ball rolling off a button keeps pressing it for some 50 frames:
         // leave 45 steps early.
-        ASSERT_TRUE(driveTo(ball, {{48, -49}, 2, 0, 1500},
-                            [] { return platformA->getGlobalPosition().y >= platformLimit - 0.45f; }))
-            << where(ball);
+        ASSERT_TRUE(driveTo(ball, {{48, -49}, 2, 0, 1500}, [] {
+            return platformA->getGlobalPosition().y >= platformLimit - 0.45f;
+        })) << where(ball);
         ASSERT_TRUE(driveTo(ball, {{48, -43}, 6, 0.4f, 600})) << where(ball);
-        ASSERT_TRUE(driveTo(ball, {{48, -43}, 2, 0, 1500},
-                            [] { return platformB->getGlobalPosition().y <= platformBStart + 0.45f; }))
-            << where(ball);
+        ASSERT_TRUE(driveTo(ball, {{48, -43}, 2, 0, 1500}, [] {
+            return platformB->getGlobalPosition().y <= platformBStart + 0.45f;
+        })) << where(ball);
         // Off eastwards, clear of the pair button, then round to platform A.
         ASSERT_TRUE(drivePath(ball, {{{55, -44}, 6, 1.5f, 600}, {{54, -57}, 6, 1.5f, 600}})) << where(ball);
     }
@@ -116,9 +115,9 @@ TEST_F(Level2Playthrough, HeavyBallRollsThroughEveryMachineToTheGoal) {
     Map2* level = dynamic_cast<Map2*>(currentMap);
     ASSERT_NE(level, nullptr);
     // Every trigger's box sits 2 above the position the level gives it.
-    const glm::vec3 triggerCentres[8] = {{48, 0.2f, -49},   {48, 0.2f, -43}, {72.643f, 0.2f, -6.748f},
-                                         {-56.624f, 0.2f, -20.566f}, {37.9f, 0.2f, -94}, {38, -0.5f, -122},
-                                         {0, 10, -288.854f}, {0, -148, 0}};
+    const glm::vec3 triggerCentres[8] = {
+        {48, 0.2f, -49},    {48, 0.2f, -43},   {72.643f, 0.2f, -6.748f}, {-56.624f, 0.2f, -20.566f},
+        {37.9f, 0.2f, -94}, {38, -0.5f, -122}, {0, 10, -288.854f},       {0, -148, 0}};
     for (int i = 0; i < 8; ++i) {
         ASSERT_NE(level->triggerActors[i], nullptr);
         const glm::vec3 centre = triggerCentre(level->triggerActors[i]);
@@ -166,7 +165,8 @@ TEST_F(Level2Playthrough, HeavyBallRollsThroughEveryMachineToTheGoal) {
         if (p.x > -2.79f - heavyRadius && p.x < 23.27f + heavyRadius)
             closestToWall = std::min(closestToWall, p.z - (movingWall->getGlobalPosition().z + wallHalfDepth));
     };
-    ASSERT_TRUE(drivePath(ball, {{{30, -86.5f}, 8, 1.0f, 900}, {{38.4f, -88}, 4, 1.0f, 600}, {{38.4f, -94}, 3, 1.0f, 600}}))
+    ASSERT_TRUE(
+        drivePath(ball, {{{30, -86.5f}, 8, 1.0f, 900}, {{38.4f, -88}, 4, 1.0f, 600}, {{38.4f, -94}, 3, 1.0f, 600}}))
         << where(ball);
     observer = nullptr;
     EXPECT_GT(closestToWall, heavyRadius);
@@ -218,11 +218,12 @@ TEST_F(Level2Playthrough, HeavyBallRollsThroughEveryMachineToTheGoal) {
     EXPECT_EQ(currentMap->getStatus(), StatusWon) << where(ball);
     EXPECT_NEAR(position(ball).y, floorTop + heavyRadius, 0.1f);
     EXPECT_EQ(movingWall->getGlobalPosition().z, wallZ) << "a stopped wall stays stopped";
-    std::printf("level 2 won after %d frames (%.1f s of play): lift up at %.1f s, platforms set at %.1f s "
-                "(tops %.3f %.3f %.3f), bridge sank %.2f s after its timer started, roller crossed in %.1f s "
-                "(widest %.2f off its crest)\n",
-                frames, frames * kFrameSeconds, liftFrame * kFrameSeconds, platformsFrame * kFrameSeconds, tops[0],
-                tops[1], tops[2], sinkDelay, rollerFrames * kFrameSeconds, widest);
+    std::printf(
+        "level 2 won after %d frames (%.1f s of play): lift up at %.1f s, platforms set at %.1f s "
+        "(tops %.3f %.3f %.3f), bridge sank %.2f s after its timer started, roller crossed in %.1f s "
+        "(widest %.2f off its crest)\n",
+        frames, frames * kFrameSeconds, liftFrame * kFrameSeconds, platformsFrame * kFrameSeconds, tops[0], tops[1],
+        tops[2], sinkDelay, rollerFrames * kFrameSeconds, widest);
 }
 
 TEST_F(Level2Playthrough, WallKnocksABallOffTheWalkwayAndTheRestartResetsTheMachinery) {
@@ -282,9 +283,9 @@ TEST_F(Level2Playthrough, BallInTheShaftRidesUpWithTheLift) {
                                  {{-56.6f, -18}, 8, 1.0f, 600},
                                  {{-56.6f, -20.6f}, 3, 0.5f, 600}}))
         << where(glow);
-    ASSERT_TRUE(driveTo(glow, {{-56.6f, -20.6f}, 2, 0, 1200},
-                        [] { return liftPlatform->getGlobalPosition().y >= liftTop; }))
-        << where(glow);
+    ASSERT_TRUE(driveTo(glow, {{-56.6f, -20.6f}, 2, 0, 1200}, [] {
+        return liftPlatform->getGlobalPosition().y >= liftTop;
+    })) << where(glow);
     settle(30);
     EXPECT_NEAR(position(heavy).y, liftTop + 1.6105f + heavyRadius, 0.1f) << where(heavy);
     // Out of the shaft onto K1.
@@ -293,14 +294,12 @@ TEST_F(Level2Playthrough, BallInTheShaftRidesUpWithTheLift) {
     EXPECT_EQ(currentMap->getStatus(), StatusPlaying);
 }
 
-TEST_F(Level2Playthrough, CollisionMeshIsClosedSlabsInsideAnEnclosure) {
-    expectClosedSlabsInsideAnEnclosure(-149.0f);
-}
+TEST_F(Level2Playthrough, CollisionMeshIsClosedSlabsInsideAnEnclosure) { expectClosedSlabsInsideAnEnclosure(-149.0f); }
 
 TEST_F(Level2Playthrough, CameraRayAlwaysHitsSomething) {
-    const std::vector<glm::vec3> places = {{0, 1.5f, 4},     {-56, 1.5f, -20}, {0, 1.5f, -7},       {60, 1.5f, -30},
-                                           {0, 1.5f, -57},   {10, 1.5f, -86.5f}, {38.4f, 1.5f, -122}, {20, 1, -140},
-                                           {0, 1, -172},     {0, 1.5f, -288},  {0, -4.5f, -7.4f}};
+    const std::vector<glm::vec3> places = {{0, 1.5f, 4},   {-56, 1.5f, -20},   {0, 1.5f, -7},       {60, 1.5f, -30},
+                                           {0, 1.5f, -57}, {10, 1.5f, -86.5f}, {38.4f, 1.5f, -122}, {20, 1, -140},
+                                           {0, 1, -172},   {0, 1.5f, -288},    {0, -4.5f, -7.4f}};
     // The hall's longest diagonal is some 490 units.
     EXPECT_EQ(countCameraRayMisses(places, 500.0f), 0);
 }

@@ -1,8 +1,8 @@
 // Level 3's logic on the fake scene: the button flags, the fall plane, the
 // won status once all three buttons are pressed, and what init builds.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "fake_physics.h"
 #include "levels/default_map.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "levels/map3.h"
 #include "level_playthrough.h"
+#include "levels/map3.h"
 
 namespace {
 
@@ -25,10 +25,9 @@ protected:
     // From the start, round the other two balls and along the causeway into
     // the hub.
     void rollToHub(NxActor* ball) {
-        ASSERT_TRUE(drivePath(ball, {{{4, -8}, 3, 1, 600},
-                                     {{-10, -4}, 8, 1.5f, 600},
-                                     {{-14, 0}, 8, 1.5f, 600},
-                                     {{-150, 0}, 14, 2, 1200}}))
+        ASSERT_TRUE(drivePath(
+            ball,
+            {{{4, -8}, 3, 1, 600}, {{-10, -4}, 8, 1.5f, 600}, {{-14, 0}, 8, 1.5f, 600}, {{-150, 0}, 14, 2, 1200}}))
             << where(ball);
     }
 };
@@ -43,8 +42,8 @@ void expectOnPlaza(NxActor* ball, float radius) {
 TEST_F(Level3Playthrough, HeavyBallPressesAllThreeButtons) {
     Map3* level = dynamic_cast<Map3*>(currentMap);
     ASSERT_NE(level, nullptr);
-    const glm::vec3 triggerCentres[4] = {{-200, -134, -27.5f}, {-352.5f, 5.8f, 12.3f}, {-205.7f, 0.2f, 190.6f},
-                                         {0, -148, 0}};
+    const glm::vec3 triggerCentres[4] = {
+        {-200, -134, -27.5f}, {-352.5f, 5.8f, 12.3f}, {-205.7f, 0.2f, 190.6f}, {0, -148, 0}};
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(level->triggerActors[i], nullptr);
         EXPECT_NEAR(glm::length(triggerCentre(level->triggerActors[i]) - triggerCentres[i]), 0.0f, 1e-3f) << i;
@@ -115,9 +114,10 @@ TEST_F(Level3Playthrough, HeavyBallPressesAllThreeButtons) {
     driveTo(ball, {{-205.7f, 190.6f}, 6, 0, 1200}, [] { return currentMap->getStatus() != StatusPlaying; });
     EXPECT_EQ(currentMap->getStatus(), StatusWon) << where(ball);
     EXPECT_TRUE(buttonPressed3);
-    std::printf("level 3 won after %d frames (%.1f s of play): shaft button at %.1f s (landing at %.1f units/s), "
-                "dais button at %.1f s\n",
-                frames, frames * kFrameSeconds, shaftFrame * kFrameSeconds, fastestFall, daisFrame * kFrameSeconds);
+    std::printf(
+        "level 3 won after %d frames (%.1f s of play): shaft button at %.1f s (landing at %.1f units/s), "
+        "dais button at %.1f s\n",
+        frames, frames * kFrameSeconds, shaftFrame * kFrameSeconds, fastestFall, daisFrame * kFrameSeconds);
 }
 
 TEST_F(Level3Playthrough, RollingOffTheCausewayFallsAndRestartRebuilds) {
@@ -144,14 +144,12 @@ TEST_F(Level3Playthrough, RollingOffTheCausewayFallsAndRestartRebuilds) {
     expectOnPlaza(gforceBall, 1.5f);
 }
 
-TEST_F(Level3Playthrough, CollisionMeshIsClosedSlabsInsideAnEnclosure) {
-    expectClosedSlabsInsideAnEnclosure(-149.0f);
-}
+TEST_F(Level3Playthrough, CollisionMeshIsClosedSlabsInsideAnEnclosure) { expectClosedSlabsInsideAnEnclosure(-149.0f); }
 
 TEST_F(Level3Playthrough, CameraRayAlwaysHitsSomething) {
-    const std::vector<glm::vec3> places = {{0, 1.5f, 0},          {-80, 1.5f, 0},       {-200, 1.5f, 40},
-                                           {-200, -60, -27.5f},   {-200, -133.5f, -27.5f}, {-290, 4, 12},
-                                           {-352, 6.7f, 12},      {-203, 2, 114},       {-205, 1.5f, 190}};
+    const std::vector<glm::vec3> places = {{0, 1.5f, 0},        {-80, 1.5f, 0},          {-200, 1.5f, 40},
+                                           {-200, -60, -27.5f}, {-200, -133.5f, -27.5f}, {-290, 4, 12},
+                                           {-352, 6.7f, 12},    {-203, 2, 114},          {-205, 1.5f, 190}};
     // The enclosure's longest diagonal is some 600 units.
     EXPECT_EQ(countCameraRayMisses(places, 600.0f), 0);
 }

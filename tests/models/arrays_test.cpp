@@ -1,4 +1,5 @@
 // Draw arrays, tangent space and texture files, all without a GL context.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -8,8 +9,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "models/models.h"
 
@@ -288,8 +287,7 @@ TEST_F(TextureFiles, ExactSizeBuildsTheTangentSpaceQuietly) {
     ::testing::internal::CaptureStdout();
     loadColorTexture(&record, path, 128, 128);
     const std::string log = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(log, "Loading Texture from: " + path + " \n" +
-                       "INDICES COUNT: 3\nTEX: 6\nNORM: 0\nVERT: 9\nTANG: 3\n");
+    EXPECT_EQ(log, "Loading Texture from: " + path + " \n" + "INDICES COUNT: 3\nTEX: 6\nNORM: 0\nVERT: 9\nTANG: 3\n");
     EXPECT_EQ(record.tangentArray.size(), 9u);
 }
 

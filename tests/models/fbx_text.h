@@ -45,7 +45,8 @@ inline std::string geometry(long id, const std::vector<double>& vertices, const 
                             const std::string& layers = "") {
     std::ostringstream out;
     out << "\tGeometry: " << id << ", \"Geometry::g" << id << "\", \"Mesh\" {\n"
-        << array("Vertices", vertices) << array("PolygonVertexIndex", polygonVertexIndex) << "\t\tGeometryVersion: 124\n"
+        << array("Vertices", vertices) << array("PolygonVertexIndex", polygonVertexIndex)
+        << "\t\tGeometryVersion: 124\n"
         << layers;
     out << "\t\tLayer: 0 {\n\t\t\tVersion: 100\n";
     if (layers.find("LayerElementNormal") != std::string::npos)

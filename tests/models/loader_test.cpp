@@ -1,15 +1,14 @@
 // The FBX loader: what a file contributes to a Sphere record or the level
 // geometry, the console log of a load, and bad files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <gtest/gtest.h>
 
 #include "datagen.h"
 #include "fbx_text.h"
@@ -67,16 +66,18 @@ std::string emptyLoadLog(const std::string& path, const std::string& reasonLine)
 }
 
 // The log lines of one mesh node visited by the walk.
-const std::string meshNodeLog = "Drawing Nodes Recursicely in DrawScene\n"
-                                "GLOBAL POSITION\n"
-                                "Drawing Node at DrawScene\n"
-                                "Starting Drawing Mesh at Drawscene\n"
-                                "Drawing Mesh in DrawScene final\n"
-                                "Drawing Mesh at GlFunction\n"
-                                "Seting Array in GlFunction\n";
-const std::string plainNodeLog = "Drawing Nodes Recursicely in DrawScene\n"
-                                 "GLOBAL POSITION\n"
-                                 "Drawing Node at DrawScene\n";
+const std::string meshNodeLog =
+    "Drawing Nodes Recursicely in DrawScene\n"
+    "GLOBAL POSITION\n"
+    "Drawing Node at DrawScene\n"
+    "Starting Drawing Mesh at Drawscene\n"
+    "Drawing Mesh in DrawScene final\n"
+    "Drawing Mesh at GlFunction\n"
+    "Seting Array in GlFunction\n";
+const std::string plainNodeLog =
+    "Drawing Nodes Recursicely in DrawScene\n"
+    "GLOBAL POSITION\n"
+    "Drawing Node at DrawScene\n";
 
 std::vector<double> flatten(const std::vector<glm::vec3>& values) {
     std::vector<double> out;
@@ -223,9 +224,9 @@ TEST_F(LoaderTest, NodeTransformsAndPivotsDoNotMovePositions) {
     const std::string text = fbxtext::file(
         fbxtext::geometry(10, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, -3},
                           fbxtext::layerElement("Normal", "ByPolygonVertex", {0, 0, 1, 0, 0, 1, 0, 0, 1})) +
-            fbxtext::model(20, "Parent", "Null",
-                           {fbxtext::translation(10, 20, 30),
-                            "P: \"RotationPivot\", \"Vector3D\", \"Vector\", \"\",1,2,3"}) +
+            fbxtext::model(
+                20, "Parent", "Null",
+                {fbxtext::translation(10, 20, 30), "P: \"RotationPivot\", \"Vector3D\", \"Vector\", \"\",1,2,3"}) +
             fbxtext::model(21, "Child", "Mesh",
                            {fbxtext::translation(5, 0, 0), "P: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"A\",90,0,0",
                             "P: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",2,2,2",
@@ -352,11 +353,10 @@ INSTANTIATE_TEST_SUITE_P(Nodes, GeometricOffset, ::testing::Range(0, 3),
 
 TEST_F(LoaderTest, SeveralMeshesAppendInPreOrder) {
     // First (mesh) has a child Second (mesh); Third (mesh) is First's sibling.
-    const std::string text = fbxtext::file(triangleAt(10, 100) + triangleAt(11, 200) + triangleAt(12, 300) +
-                                               fbxtext::model(20, "First", "Mesh") +
-                                               fbxtext::model(21, "Second", "Mesh") +
-                                               fbxtext::model(22, "Third", "Mesh"),
-                                           {{20, 0}, {21, 20}, {22, 0}, {10, 20}, {11, 21}, {12, 22}});
+    const std::string text = fbxtext::file(
+        triangleAt(10, 100) + triangleAt(11, 200) + triangleAt(12, 300) + fbxtext::model(20, "First", "Mesh") +
+            fbxtext::model(21, "Second", "Mesh") + fbxtext::model(22, "Third", "Mesh"),
+        {{20, 0}, {21, 20}, {22, 0}, {10, 20}, {11, 21}, {12, 22}});
     const std::string path = writeText("three.fbx", text);
     Sphere record;
     const std::string log = loadInto(record, path);
@@ -364,16 +364,14 @@ TEST_F(LoaderTest, SeveralMeshesAppendInPreOrder) {
     EXPECT_EQ(record.positions[0], 100.0);
     EXPECT_EQ(record.positions[9], 200.0);
     EXPECT_EQ(record.positions[18], 300.0);
-    EXPECT_NE(log.find("2 is the ChildCount\n" + meshNodeLog + meshNodeLog + meshNodeLog + "End of"),
-              std::string::npos)
+    EXPECT_NE(log.find("2 is the ChildCount\n" + meshNodeLog + meshNodeLog + meshNodeLog + "End of"), std::string::npos)
         << log;
 }
 
 TEST_F(LoaderTest, QuadWithoutUvsOrNormalsGivesFourCornersZeroNormalsNoUvs) {
-    const std::string text =
-        fbxtext::file(fbxtext::geometry(10, {0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1}, {0, 1, 2, -4}) +
-                          fbxtext::model(20, "quad", "Mesh"),
-                      {{20, 0}, {10, 20}});
+    const std::string text = fbxtext::file(
+        fbxtext::geometry(10, {0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1}, {0, 1, 2, -4}) + fbxtext::model(20, "quad", "Mesh"),
+        {{20, 0}, {10, 20}});
     const std::string path = writeText("quad.fbx", text);
     Sphere record;
     loadInto(record, path);
@@ -403,7 +401,8 @@ const LayerCase& layerCase(int index) {
          fbxtext::layerElement("UV", "ByPolygonVertex", {0.5, 0.25, 1, 0}, {1, 0, 1}),
          {1, 0, 0.5, 0.25, 1, 0},
          {0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"uv_by_vertex_direct", fbxtext::layerElement("UV", "ByVertice", {0, 0.5, 0.25, 1, 0.75, 0.125}),
+        {"uv_by_vertex_direct",
+         fbxtext::layerElement("UV", "ByVertice", {0, 0.5, 0.25, 1, 0.75, 0.125}),
          {0, 0.5, 0.25, 1, 0.75, 0.125},
          {0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"normal_by_vertex",

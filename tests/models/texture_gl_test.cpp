@@ -2,14 +2,13 @@
 // mipmap chain, the texel layout, reloads and a clean GL error state.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "models/models.h"
 #include "profile_window.h"
@@ -41,8 +40,8 @@ protected:
     }
     std::string writeFile(const std::string& name, const std::vector<unsigned char>& bytes) {
         const std::filesystem::path path = folder / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
     static std::vector<unsigned char> readLevel0(GLuint texture, int side) {

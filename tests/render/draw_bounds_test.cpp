@@ -43,8 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
     Boxes, PlaceDraw,
     ::testing::Values(
         // A unit cube centred 10 ahead: its near face (depth 9.5) is the widest.
-        PlacementCase{"ahead", {-0.5f, -0.5f, -10.5f}, {0.5f, 0.5f, -9.5f}, true, false,
-                      {-0.5f / 9.5f, -0.5f / 9.5f}, {0.5f / 9.5f, 0.5f / 9.5f}},
+        PlacementCase{"ahead",
+                      {-0.5f, -0.5f, -10.5f},
+                      {0.5f, 0.5f, -9.5f},
+                      true,
+                      false,
+                      {-0.5f / 9.5f, -0.5f / 9.5f},
+                      {0.5f / 9.5f, 0.5f / 9.5f}},
         // Off to the right: even at depth 11 the view ends at x = 11.
         PlacementCase{"right of the view", {12, -1, -11}, {13, 1, -9}, false, false, {}, {}},
         PlacementCase{"left of the view", {-13, -1, -11}, {-12, 1, -9}, false, false, {}, {}},
@@ -52,7 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"beyond the far plane", {-1, -1, -120}, {1, 1, -101}, false, false, {}, {}},
         PlacementCase{"before the near plane", {-0.2f, -0.2f, -0.9f}, {0.2f, 0.2f, -0.1f}, false, false, {}, {}},
         // Straddling the right edge: still drawn, its rectangle cut at 1.
-        PlacementCase{"across the right edge", {9, -1, -11}, {12, 1, -9}, true, false, {9.0f / 11.0f, -1.0f / 9.0f},
+        PlacementCase{"across the right edge",
+                      {9, -1, -11},
+                      {12, 1, -9},
+                      true,
+                      false,
+                      {9.0f / 11.0f, -1.0f / 9.0f},
                       {1.0f, 1.0f / 9.0f}},
         // Reaching behind the eye: drawn, and no bound on the target.
         PlacementCase{"around the eye", {-1, -1, -5}, {1, 1, 5}, true, true, {}, {}}),

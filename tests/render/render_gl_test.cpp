@@ -762,7 +762,8 @@ TEST_F(GlTest, EveryLeanLitProgramIsBuiltAndLinkedApartFromTheFullOne) {
     // no lines of theirs.
     EXPECT_EQ(litProgramFor(0), simpleProgram);
     std::vector<unsigned> seen = {simpleProgram};
-    for (int leftOut : {int(LitWithoutGlowLight), int(LitWithoutNormalMap), LitWithoutGlowLight | LitWithoutNormalMap}) {
+    for (int leftOut :
+         {int(LitWithoutGlowLight), int(LitWithoutNormalMap), LitWithoutGlowLight | LitWithoutNormalMap}) {
         SCOPED_TRACE(leftOut);
         unsigned program = litProgramFor(leftOut);
         GLint linked = 0;

@@ -36,8 +36,9 @@ TEST(NoSoundDevice, MissingLibraryMeansSilence) {
 
     // The files exist, but without a device nothing can hold them.
     PlayServices& game = playServices();
-    EXPECT_EQ(captured([] { playServices().startUpMusic(); }), failedLine("intro.wav") + failedLine("menu.wav") + failedLine("lvl1.wav") +
-                                          failedLine("lvl2.wav") + failedLine("lvl3.wav"));
+    EXPECT_EQ(captured([] { playServices().startUpMusic(); }), failedLine("intro.wav") + failedLine("menu.wav") +
+                                                                   failedLine("lvl1.wav") + failedLine("lvl2.wav") +
+                                                                   failedLine("lvl3.wav"));
     EXPECT_EQ(introMusic, 0u);
     EXPECT_EQ(level3Music, 0u);
     playLooped(introMusic);

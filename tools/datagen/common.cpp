@@ -1,7 +1,6 @@
 // The shared models and textures under Common\\: the picture quad, the three
 // balls and the glow core, the button disc and the crate.
 #include <cmath>
-
 #include <glm/gtc/constants.hpp>
 
 #include "datagen.h"
@@ -100,16 +99,13 @@ void writeButtonAndCrate() {
 }
 
 void writeTextures() {
-    writeRaw("Common\\glow.raw", 128, [](int x, int y) {
-        return noisy(x, y, stripes(x, y, 8, Rgb(255, 200, 60), Rgb(255, 150, 30)), 20);
-    });
+    writeRaw("Common\\glow.raw", 128,
+             [](int x, int y) { return noisy(x, y, stripes(x, y, 8, Rgb(255, 200, 60), Rgb(255, 150, 30)), 20); });
     writeFlatNormalMap("Common\\glowN.raw", 128);
-    writeRaw("Common\\gforce.raw", 128, [](int x, int y) {
-        return noisy(x, y, checker(x, y, 16, Rgb(70, 70, 90), Rgb(30, 30, 45)), 10);
-    });
-    writeRaw("Common\\sticky.raw", 128, [](int x, int y) {
-        return noisy(x, y, stripes(x, y, 12, Rgb(90, 200, 70), Rgb(40, 140, 40)), 12);
-    });
+    writeRaw("Common\\gforce.raw", 128,
+             [](int x, int y) { return noisy(x, y, checker(x, y, 16, Rgb(70, 70, 90), Rgb(30, 30, 45)), 10); });
+    writeRaw("Common\\sticky.raw", 128,
+             [](int x, int y) { return noisy(x, y, stripes(x, y, 12, Rgb(90, 200, 70), Rgb(40, 140, 40)), 12); });
     writeFlatNormalMap("Common\\stickyN.raw", 128);
     writeRaw("Common\\button.raw", 128, [](int x, int y) {
         const int dx = x - 64, dy = y - 64;

@@ -2,25 +2,24 @@
 // headerless RGB textures, TGA pictures with a block font, PCM WAV files.
 // Everything is deterministic: the same run writes the same bytes.
 #include "datagen.h"
-#include "manifest.h"
+
+#include <assimp/material.h>
+#include <assimp/scene.h>
 
 #include <algorithm>
-#include <cmath>
+#include <assimp/Exporter.hpp>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <assimp/Exporter.hpp>
-#include <assimp/material.h>
-#include <assimp/scene.h>
-
-#include <glm/gtc/matrix_transform.hpp>
-
+#include "manifest.h"
 #include "platform/paths/paths.h"
 
 namespace datagen {
@@ -232,7 +231,7 @@ std::string normaliseTimeStamp(const std::string& text) {
         const char* name;
         const char* value;
     };
-    static const Field fields[] = {{"Year: ", "2010"}, {"Month: ", "1"},  {"Day: ", "1"},          {"Hour: ", "0"},
+    static const Field fields[] = {{"Year: ", "2010"}, {"Month: ", "1"},  {"Day: ", "1"},        {"Hour: ", "0"},
                                    {"Minute: ", "0"},  {"Second: ", "0"}, {"Millisecond: ", "0"}};
     std::string out;
     out.reserve(text.size());
@@ -282,8 +281,7 @@ std::string dropUndefinedLayerElements(const std::string& text) {
     for (std::string_view line : lines) {
         const std::string_view body = unindented(line);
         const std::size_t colon = body.find(':');
-        if (body.rfind("LayerElement", 0) == 0 && colon != std::string_view::npos && colon > 12 &&
-            body.back() == '{')
+        if (body.rfind("LayerElement", 0) == 0 && colon != std::string_view::npos && colon > 12 && body.back() == '{')
             defined.push_back(body.substr(0, colon));
     }
     const auto isDefined = [&defined](std::string_view name) {
@@ -329,7 +327,7 @@ void writeFbx(const std::string& gamePath, const Mesh& mesh, const std::string& 
     aiNode* node = new aiNode(base);
     node->mParent = scene->mRootNode;
     scene->mRootNode->mNumChildren = 1;
-    scene->mRootNode->mChildren = new aiNode*[1]{node};
+    scene->mRootNode->mChildren = new aiNode* [1] { node };
 
     aiMaterial* material = new aiMaterial();
     const aiString materialName(base + "_material");
@@ -341,7 +339,7 @@ void writeFbx(const std::string& gamePath, const Mesh& mesh, const std::string& 
         material->AddProperty(&texture, AI_MATKEY_TEXTURE_DIFFUSE(0));
     }
     scene->mNumMaterials = 1;
-    scene->mMaterials = new aiMaterial*[1]{material};
+    scene->mMaterials = new aiMaterial* [1] { material };
 
     if (corners > 0) {
         aiMesh* out = new aiMesh();
@@ -366,7 +364,7 @@ void writeFbx(const std::string& gamePath, const Mesh& mesh, const std::string& 
             out->mFaces[f].mIndices = new unsigned[3]{3 * f, 3 * f + 1, 3 * f + 2};
         }
         scene->mNumMeshes = 1;
-        scene->mMeshes = new aiMesh*[1]{out};
+        scene->mMeshes = new aiMesh* [1] { out };
         node->mNumMeshes = 1;
         node->mMeshes = new unsigned[1]{0};
     }
@@ -386,7 +384,8 @@ void writeRaw(const std::string& gamePath, int size, const std::function<Rgb(int
     // would be read short or cut.
     if (const ManifestEntry* entry = findManifestEntry(gamePath)) {
         if (entry->kind != FileKind::Texture || entry->textureSide != size)
-            fail(gamePath + " is read at " + std::to_string(entry->textureSide) + " texels, not " + std::to_string(size));
+            fail(gamePath + " is read at " + std::to_string(entry->textureSide) + " texels, not " +
+                 std::to_string(size));
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) * size * 3);
     std::size_t i = 0;
@@ -420,7 +419,8 @@ Rgb noisy(int x, int y, Rgb base, int amplitude) {
     std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
-    const int offset = amplitude > 0 ? static_cast<int>(h % static_cast<std::uint32_t>(2 * amplitude + 1)) - amplitude : 0;
+    const int offset =
+        amplitude > 0 ? static_cast<int>(h % static_cast<std::uint32_t>(2 * amplitude + 1)) - amplitude : 0;
     auto channel = [offset](int v) { return static_cast<std::uint8_t>(std::clamp(v + offset, 0, 255)); };
     return Rgb(channel(base.r), channel(base.g), channel(base.b));
 }

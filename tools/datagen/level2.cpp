@@ -149,8 +149,8 @@ void addFloorSlabs(Mesh& mesh, float thickness) {
     for (const Slab& slab : floorSlabs) addSlab(mesh, slab, thickness);
     // Ramp from the exit (y -0.7) up to the goal room (y -0.15).
     const float bottom = lowTop - thickness;
-    const glm::vec3 ramp[8] = {{-10.0f, bottom, -215.0f}, {10.0f, bottom, -215.0f}, {10.0f, bottom, -225.0f},
-                               {-10.0f, bottom, -225.0f}, {-10.0f, lowTop, -215.0f}, {10.0f, lowTop, -215.0f},
+    const glm::vec3 ramp[8] = {{-10.0f, bottom, -215.0f},  {10.0f, bottom, -215.0f},   {10.0f, bottom, -225.0f},
+                               {-10.0f, bottom, -225.0f},  {-10.0f, lowTop, -215.0f},  {10.0f, lowTop, -215.0f},
                                {10.0f, floorTop, -225.0f}, {-10.0f, floorTop, -225.0f}};
     mesh.addHexahedron(ramp);
 }
@@ -195,12 +195,11 @@ void writeModels() {
 
     // Outer walls: pillars under the main slabs, down into the dark.
     Mesh pillars;
-    const glm::vec2 pillarSpots[] = {{-6.0f, 6.0f},     {6.0f, 6.0f},      {-56.0f, 4.0f},   {-56.0f, -22.0f},
-                                     {0.0f, -26.0f},    {40.0f, -36.0f},   {62.0f, -30.0f},  {76.0f, -4.0f},
-                                     {76.0f, -58.0f},   {-18.0f, -82.0f},  {-20.0f, -96.0f}, {40.0f, -96.0f},
-                                     {38.0f, -106.0f},  {-6.0f, -140.0f},  {40.0f, -140.0f}, {-7.0f, -207.0f},
-                                     {7.0f, -207.0f},   {-12.0f, -240.0f}, {12.0f, -240.0f}, {-12.0f, -296.0f},
-                                     {12.0f, -296.0f}};
+    const glm::vec2 pillarSpots[] = {
+        {-6.0f, 6.0f},    {6.0f, 6.0f},      {-56.0f, 4.0f},   {-56.0f, -22.0f}, {0.0f, -26.0f},   {40.0f, -36.0f},
+        {62.0f, -30.0f},  {76.0f, -4.0f},    {76.0f, -58.0f},  {-18.0f, -82.0f}, {-20.0f, -96.0f}, {40.0f, -96.0f},
+        {38.0f, -106.0f}, {-6.0f, -140.0f},  {40.0f, -140.0f}, {-7.0f, -207.0f}, {7.0f, -207.0f},  {-12.0f, -240.0f},
+        {12.0f, -240.0f}, {-12.0f, -296.0f}, {12.0f, -296.0f}};
     for (const glm::vec2& spot : pillarSpots)
         pillars.addBox(glm::vec3(spot.x - 0.8f, -40.0f, spot.y - 0.8f), glm::vec3(spot.x + 0.8f, -1.2f, spot.y + 0.8f),
                        4.0f);
@@ -253,9 +252,8 @@ void writeModels() {
 }
 
 void writeTextures() {
-    writeRaw("Common\\middleMap\\schiny-boden-c.raw", 512, [](int x, int y) {
-        return noisy(x, y, checker(x, y, 64, Rgb(150, 155, 165), Rgb(110, 115, 125)), 8);
-    });
+    writeRaw("Common\\middleMap\\schiny-boden-c.raw", 512,
+             [](int x, int y) { return noisy(x, y, checker(x, y, 64, Rgb(150, 155, 165), Rgb(110, 115, 125)), 8); });
     writeFlatNormalMap("Common\\middleMap\\schiny-boden-n.raw", 512);
     writeRaw("Common\\middleMap\\rander-c.raw", 512, [](int x, int y) {
         return stripes(x + y, 0, 32, Rgb(230, 190, 40), Rgb(30, 30, 30));  // hazard stripes
@@ -266,17 +264,14 @@ void writeTextures() {
         return noisy(x, y, seam ? Rgb(60, 50, 45) : Rgb(140, 100, 80), 12);
     });
     writeFlatNormalMap("Common\\middleMap\\ausenwand-n.raw", 512);
-    writeRaw("Common\\middleMap\\schinyraum-c.raw", 1024, [](int x, int y) {
-        return noisy(x, y, checker(x, y, 128, Rgb(70, 75, 90), Rgb(55, 60, 72)), 6);
-    });
+    writeRaw("Common\\middleMap\\schinyraum-c.raw", 1024,
+             [](int x, int y) { return noisy(x, y, checker(x, y, 128, Rgb(70, 75, 90), Rgb(55, 60, 72)), 6); });
     writeFlatNormalMap("Common\\middleMap\\schinyraum-n.raw", 1024);
-    writeRaw("Common\\middleMap\\platte-c.raw", 512, [](int x, int y) {
-        return noisy(x, y, stripes(x, 0, 48, Rgb(120, 80, 50), Rgb(100, 65, 40)), 10);
-    });
+    writeRaw("Common\\middleMap\\platte-c.raw", 512,
+             [](int x, int y) { return noisy(x, y, stripes(x, 0, 48, Rgb(120, 80, 50), Rgb(100, 65, 40)), 10); });
     writeFlatNormalMap("Common\\middleMap\\platte-n.raw", 512);
-    writeRaw("Common\\middleMap\\valzer.raw", 512, [](int x, int y) {
-        return noisy(x, y, stripes(x, 0, 32, Rgb(180, 60, 40), Rgb(90, 90, 95)), 8);
-    });
+    writeRaw("Common\\middleMap\\valzer.raw", 512,
+             [](int x, int y) { return noisy(x, y, stripes(x, 0, 32, Rgb(180, 60, 40), Rgb(90, 90, 95)), 8); });
     writeFlatNormalMap("Common\\middleMap\\valzer-n.raw", 512);
 }
 

@@ -28,7 +28,6 @@
 // platform are solid.
 #include <algorithm>
 #include <cstdlib>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "datagen.h"
@@ -55,8 +54,8 @@ constexpr float holeZ0 = buttonTriggersAt[0].z - holeHalfWidth, holeZ1 = buttonT
 constexpr float drainX1 = holeX0 + 3.0f, drainZ1 = holeZ0 + 3.0f;
 
 const Slab groundSlabs[] = {
-    {-12.0f, 12.0f, -12.0f, 12.0f, ground},          // start plaza
-    {-160.0f, -12.0f, -6.0f, 6.0f, ground},          // causeway
+    {-12.0f, 12.0f, -12.0f, 12.0f, ground},  // start plaza
+    {-160.0f, -12.0f, -6.0f, 6.0f, ground},  // causeway
     // The hub, in four pieces around the shaft's hole, and two beside the
     // abutment (x -229..-177) at its north edge.
     {-240.0f, holeX0, -50.0f, 93.0f, ground},
@@ -199,9 +198,8 @@ void writeModels() {
 }
 
 void writeTextures() {
-    writeRaw("Common\\Map03\\1024boden.raw", 1024, [](int x, int y) {
-        return noisy(x, y, checker(x, y, 128, Rgb(120, 130, 100), Rgb(95, 105, 80)), 10);
-    });
+    writeRaw("Common\\Map03\\1024boden.raw", 1024,
+             [](int x, int y) { return noisy(x, y, checker(x, y, 128, Rgb(120, 130, 100), Rgb(95, 105, 80)), 10); });
     writeFlatNormalMap("Common\\Map03\\1024bodenN.raw", 1024);
     writeRaw("Common\\Map03\\grundsteine.raw", 512, [](int x, int y) {
         const bool seam = (y % 64) < 3 || ((x + (y / 64) * 32) % 64) < 3;
@@ -213,13 +211,11 @@ void writeTextures() {
         return noisy(x, y, seam ? Rgb(70, 60, 55) : Rgb(165, 90, 70), 12);
     });
     writeFlatNormalMap("Common\\Map03\\mauerN.raw", 512);
-    writeRaw("Common\\Map03\\saeule.raw", 512, [](int x, int y) {
-        return noisy(x, y, stripes(x, 0, 24, Rgb(200, 195, 180), Rgb(170, 165, 150)), 8);
-    });
+    writeRaw("Common\\Map03\\saeule.raw", 512,
+             [](int x, int y) { return noisy(x, y, stripes(x, 0, 24, Rgb(200, 195, 180), Rgb(170, 165, 150)), 8); });
     writeFlatNormalMap("Common\\Map03\\saeuleN.raw", 512);
-    writeRaw("Common\\Map03\\1024sockel.raw", 1024, [](int x, int y) {
-        return noisy(x, y, checker(x, y, 256, Rgb(150, 140, 120), Rgb(130, 120, 100)), 10);
-    });
+    writeRaw("Common\\Map03\\1024sockel.raw", 1024,
+             [](int x, int y) { return noisy(x, y, checker(x, y, 256, Rgb(150, 140, 120), Rgb(130, 120, 100)), 10); });
     writeFlatNormalMap("Common\\Map03\\1024sockelN.raw", 1024);
     writeRaw("Common\\Map03\\holz.raw", 512, [](int x, int y) {
         const bool seam = (x % 64) < 3;

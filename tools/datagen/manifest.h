@@ -15,7 +15,7 @@ enum class FileKind { Model, Texture, Picture, Sound };
 struct ManifestEntry {
     const char* path;  // the game's own path text ("Common\\Map01\\testK.fbx")
     FileKind kind;
-    int textureSide;   // texels per side for a Texture (exact size side * side * 3 bytes); 0 otherwise
+    int textureSide;  // texels per side for a Texture (exact size side * side * 3 bytes); 0 otherwise
 };
 
 // The table, in no particular order; each path appears once.

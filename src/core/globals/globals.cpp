@@ -10,8 +10,8 @@ void resetGameGlobals() { gameGlobals = GameGlobals(); }
 
 Sphere screenQuadModel;
 Sphere stickyBallModel, gforceBallModel, glowBallModel, glowCoreModel;
-Sphere grossePresseModel, kleinePresse2Model, kleinesRadModel, waende2Model, podestInnenModel, podModel,
-    enginesModel, engineoben1Model, textlolModel, energyModel, scheibeModel, selectModel, kiste1Model, kugel1Model;
+Sphere grossePresseModel, kleinePresse2Model, kleinesRadModel, waende2Model, podestInnenModel, podModel, enginesModel,
+    engineoben1Model, textlolModel, energyModel, scheibeModel, selectModel, kiste1Model, kugel1Model;
 
 const glm::vec3 menuCameraStops[4] = {menu_layout::cameraStops[0], menu_layout::cameraStops[1],
                                       menu_layout::cameraStops[2], menu_layout::cameraStops[3]};

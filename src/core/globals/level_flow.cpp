@@ -48,6 +48,4 @@ std::vector<Sphere*> collectMapModels() {
     return currentMap->getModels();
 }
 
-void resetLevelGeometry() {
-    levelGeometry = LevelGeometry();
-}
+void resetLevelGeometry() { levelGeometry = LevelGeometry(); }

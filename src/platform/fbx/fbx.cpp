@@ -3,17 +3,18 @@
 // validation: every polygon corner stays its own vertex, quads stay quads,
 // nothing is welded, generated, flipped or pre-transformed.
 #include "platform/fbx/fbx.h"
-#include "platform/fbx/fbx_reading.h"
-#include "platform/fbx/fbx_scene_extras.h"
-
-#include <cstdio>
-#include <cstring>
 
 #include <assimp/BaseImporter.h>
-#include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/fbx/fbx_reading.h"
+#include "platform/fbx/fbx_scene_extras.h"
 
 namespace fbx {
 
@@ -75,7 +76,8 @@ void appendMesh(const aiMesh* in, Mesh& out, bool& anyUvs, bool& anyNormals) {
     if (out.polygonStarts.empty()) out.polygonStarts.push_back(0);
     for (unsigned f = 0; f < in->mNumFaces; ++f) {
         const aiFace& face = in->mFaces[f];
-        for (unsigned k = 0; k < face.mNumIndices; ++k) out.cornerPoints.push_back(base + static_cast<int>(face.mIndices[k]));
+        for (unsigned k = 0; k < face.mNumIndices; ++k)
+            out.cornerPoints.push_back(base + static_cast<int>(face.mIndices[k]));
         out.polygonStarts.push_back(static_cast<int>(out.cornerPoints.size()));
     }
 }

@@ -4,11 +4,10 @@
 // here is one node of the file. Nothing of Assimp leaks out of this header.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace fbx {
 
@@ -39,8 +38,8 @@ struct SkinWeight {
 // One bone's hold on a mesh.
 struct SkinCluster {
     std::string linkName;
-    const Node* link = nullptr;       // the bone node of the same scene; null: the cluster is skipped
-    Transform bindOffset{1.0};        // mesh space at bind time into the link's space at bind time (link bind^-1 x mesh bind)
+    const Node* link = nullptr;  // the bone node of the same scene; null: the cluster is skipped
+    Transform bindOffset{1.0};  // mesh space at bind time into the link's space at bind time (link bind^-1 x mesh bind)
     std::vector<SkinWeight> weights;  // in list order
 };
 
@@ -50,7 +49,7 @@ struct Camera {
     double fieldOfViewDegrees = 0.0;  // the file's FieldOfView
     double aspect = 0.0;              // width / height; 0 when unknown
     double nearPlane = 0.0, farPlane = 0.0;
-    double orthographicWidth = 0.0;   // > 0 for an orthographic camera
+    double orthographicWidth = 0.0;  // > 0 for an orthographic camera
 };
 
 // A mesh in the file's own (local, untransformed) coordinates. Every polygon
@@ -58,10 +57,10 @@ struct Camera {
 // entry per control point (the reader has resolved the file's mapping).
 struct Mesh {
     std::vector<glm::dvec3> controlPoints;
-    std::vector<int> polygonStarts;  // first corner of each polygon in cornerPoints, plus a final end entry
-    std::vector<int> cornerPoints;   // control-point index per corner, polygon after polygon
-    std::vector<glm::dvec2> uvs;     // texture channel 0; empty when the mesh has none
-    std::vector<glm::dvec3> normals; // empty when the mesh has none
+    std::vector<int> polygonStarts;   // first corner of each polygon in cornerPoints, plus a final end entry
+    std::vector<int> cornerPoints;    // control-point index per corner, polygon after polygon
+    std::vector<glm::dvec2> uvs;      // texture channel 0; empty when the mesh has none
+    std::vector<glm::dvec3> normals;  // empty when the mesh has none
 
     int polygonCount() const { return polygonStarts.empty() ? 0 : static_cast<int>(polygonStarts.size()) - 1; }
     int polygonSize(int polygon) const { return polygonStarts[polygon + 1] - polygonStarts[polygon]; }
@@ -78,11 +77,12 @@ struct Mesh {
 struct Node {
     std::string name;
     NodeKind kind = NodeKind::None;
-    Transform globalTransform{1.0};    // placement in the scene at time zero
-    Transform geometricOffset{1.0};    // geometric translation/rotation/scaling of the node's own geometry
-    std::unique_ptr<Mesh> mesh;        // set when kind is Mesh
-    std::unique_ptr<Camera> camera;    // set when kind is Camera
-    std::vector<std::string> diffuseTextures;  // file names on the diffuse colour of the node's materials, material order
+    Transform globalTransform{1.0};  // placement in the scene at time zero
+    Transform geometricOffset{1.0};  // geometric translation/rotation/scaling of the node's own geometry
+    std::unique_ptr<Mesh> mesh;      // set when kind is Mesh
+    std::unique_ptr<Camera> camera;  // set when kind is Camera
+    std::vector<std::string>
+        diffuseTextures;  // file names on the diffuse colour of the node's materials, material order
     std::vector<std::unique_ptr<Node>> children;
 };
 

@@ -1,9 +1,9 @@
 // The one reader of GL version texts, for the numbers the renderer compares
 // (framebuffer families at 3.0, the GLSL 1.50 directive) and the
 // fixed-function test; and every query with no context current.
-#include <gtest/gtest.h>
-
 #include "platform/gl/gl_context.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

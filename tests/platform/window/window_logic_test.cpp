@@ -243,11 +243,7 @@ std::vector<TgaGoodCase> goodTgaCases() {
          {3, 2, 1, 3, 2, 1, 9, 8, 7}},
         // 256x1 run-length BGRA in two full runs: 10 bytes, the least that
         // can hold 256 pixels of 4 bytes.
-        {"RunLength32FullRuns",
-         join(tgaHeader(10, 256, 1, 32, 0), {0xFF, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8}),
-         256,
-         1,
-         4,
+        {"RunLength32FullRuns", join(tgaHeader(10, 256, 1, 32, 0), {0xFF, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8}), 256, 1, 4,
          join(repeat({3, 2, 1, 4}, 128), repeat({7, 6, 5, 8}, 128))},
         // 4x1 run-length grey, right-to-left columns (bit 4).
         {"RunLengthGreyRightToLeft",

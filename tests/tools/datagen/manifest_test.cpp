@@ -1,5 +1,13 @@
 // The generated run-time tree (the test's working directory) against the
 // manifest, and the manifest against the file names in the game's sources.
+#include "manifest.h"
+
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <assimp/DefaultLogger.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/LogStream.hpp>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,13 +16,6 @@
 #include <sstream>
 #include <string>
 
-#include <assimp/DefaultLogger.hpp>
-#include <assimp/Importer.hpp>
-#include <assimp/LogStream.hpp>
-#include <assimp/scene.h>
-#include <gtest/gtest.h>
-
-#include "manifest.h"
 #include "models/models.h"
 #include "platform/paths/paths.h"
 
@@ -24,10 +25,14 @@ namespace fs = std::filesystem;
 
 const char* kindName(datagen::FileKind kind) {
     switch (kind) {
-        case datagen::FileKind::Model: return "model";
-        case datagen::FileKind::Texture: return "texture";
-        case datagen::FileKind::Picture: return "picture";
-        case datagen::FileKind::Sound: return "sound";
+        case datagen::FileKind::Model:
+            return "model";
+        case datagen::FileKind::Texture:
+            return "texture";
+        case datagen::FileKind::Picture:
+            return "picture";
+        case datagen::FileKind::Sound:
+            return "sound";
     }
     return "?";
 }
@@ -135,9 +140,9 @@ TEST(GeneratedModels, AreTriangleListsWithUvsAndUnitNormals) {
         ASSERT_EQ(record.normals.size(), 3 * static_cast<std::size_t>(record.vertexCount)) << entry.path;
         int badNormals = 0;
         for (std::size_t i = 0; i + 2 < record.normals.size(); i += 3) {
-            const double length = std::sqrt(record.normals[i] * record.normals[i] +
-                                            record.normals[i + 1] * record.normals[i + 1] +
-                                            record.normals[i + 2] * record.normals[i + 2]);
+            const double length =
+                std::sqrt(record.normals[i] * record.normals[i] + record.normals[i + 1] * record.normals[i + 1] +
+                          record.normals[i + 2] * record.normals[i + 2]);
             if (std::fabs(length - 1.0) > 1e-3) ++badNormals;
         }
         EXPECT_EQ(badNormals, 0) << entry.path;
