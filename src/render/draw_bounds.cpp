@@ -181,14 +181,16 @@ void clearBoundTarget(bool color, bool depth) {
     const DeviceRect written = found != state.writtenSinceClear.end() ? found->second : DeviceRect::wholeTarget();
     state.writtenSinceClear[target] = DeviceRect{};
     if (written.empty) return;  // nothing drawn since the last clear
-    if (written.whole) {
-        glClear(mask);
-        return;
-    }
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const PixelRect pixels = pixelsOf(written, viewport);
-    if (pixels.width <= 0 || pixels.height <= 0) return;
+    if (!written.whole && (pixels.width <= 0 || pixels.height <= 0)) return;
+    // The rasteriser clears a whole target faster than it fills a large part
+    // of one: past a share of the target, clear all of it.
+    if (written.whole || double(pixels.width) * pixels.height > partialClearLargestShare * viewport[2] * viewport[3]) {
+        glClear(mask);
+        return;
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(pixels.x, pixels.y, pixels.width, pixels.height);
     glClear(mask);

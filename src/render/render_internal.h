@@ -95,6 +95,9 @@ void noteFramebufferBound(unsigned framebuffer);
 // rectangle; a light-shaft draw in a colour that is not black (bright)
 // widens the image's bright rectangle.
 void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright);
+// A shadow target is cleared in part only while the part written since its
+// last clear is at most this share of it; a larger part is cleared whole.
+constexpr double partialClearLargestShare = 0.3;
 
 // Where the light-shaft overlay can add light, in the image's texture
 // coordinates (0..1), for the core at center and the overlay's density and
