@@ -34,6 +34,21 @@ inline glm::vec3 position(NxActor* actor) {
     return glm::vec3(p.x, p.y, p.z);
 }
 
+// A level's start pad: the floor's top and the pad's reach in x and z.
+struct StartPad {
+    float floorTop, minX, maxX, minZ, maxZ;
+};
+
+// The ball (of the given radius) rests on the pad.
+inline void expectOnStartPad(const StartPad& pad, NxActor* ball, float radius) {
+    const glm::vec3 p = position(ball);
+    EXPECT_NEAR(p.y, pad.floorTop + radius, 0.1f);
+    EXPECT_GT(p.x, pad.minX);
+    EXPECT_LT(p.x, pad.maxX);
+    EXPECT_GT(p.z, pad.minZ);
+    EXPECT_LT(p.z, pad.maxZ);
+}
+
 inline glm::vec3 velocity(NxActor* actor) {
     const NxVec3 v = nx_testing::linearVelocity(*actor);
     return glm::vec3(v.x, v.y, v.z);

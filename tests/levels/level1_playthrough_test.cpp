@@ -27,12 +27,7 @@ protected:
 
 // All three balls come to rest on the start pad; nothing falls by itself.
 void expectOnStartPad(NxActor* ball, float radius) {
-    const glm::vec3 p = position(ball);
-    EXPECT_NEAR(p.y, radius, 0.1f);
-    EXPECT_GT(p.x, -13.6f);
-    EXPECT_LT(p.x, 12.0f);
-    EXPECT_GT(p.z, -8.0f);
-    EXPECT_LT(p.z, 8.0f);
+    playthrough::expectOnStartPad(StartPad{0.0f, -13.6f, 12.0f, -8.0f, 8.0f}, ball, radius);
 }
 
 TEST_F(Level1Playthrough, ButtonBridgeAndGoal) {

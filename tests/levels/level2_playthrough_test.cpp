@@ -103,12 +103,7 @@ protected:
 };
 
 void expectOnStartPad(NxActor* ball, float radius) {
-    const glm::vec3 p = position(ball);
-    EXPECT_NEAR(p.y, floorTop + radius, 0.1f);
-    EXPECT_GT(p.x, -8.0f);
-    EXPECT_LT(p.x, 8.0f);
-    EXPECT_GT(p.z, -2.62f);
-    EXPECT_LT(p.z, 8.0f);
+    playthrough::expectOnStartPad(StartPad{floorTop, -8.0f, 8.0f, -2.62f, 8.0f}, ball, radius);
 }
 
 TEST_F(Level2Playthrough, HeavyBallRollsThroughEveryMachineToTheGoal) {
