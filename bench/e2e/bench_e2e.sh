@@ -8,19 +8,26 @@
 # while a scene is held give its median. A scene during which the level
 # restarted (a ball fell: "Starting PhysX" again) is void and says so.
 #
-# Usage: bench_e2e.sh [--profile] QUORVANE_BINARY DATA_DIR OUTPUT_DIR
-#   --profile  the binary is the pass-timing build (quorvane_profile): its
-#              console lines "pass-times: ..." are summed up per scene too.
+# Usage: bench_e2e.sh [--profile | --bounds-ab] QUORVANE_BINARY DATA_DIR OUTPUT_DIR
+#   --profile    the binary is the pass-timing build (quorvane_profile): its
+#                console lines "pass-times: ..." are summed up per scene too.
+#   --bounds-ab  the binary is the draw-bounds A/B build (quorvane_bounds_ab):
+#                its lines "bounds-ab: on=fps off=fps" are summed up per scene.
 # Prints one table (scene, median fps, samples, state) and keeps a screenshot
 # of each scene in OUTPUT_DIR as <scene>.png.
 set -u
 
 profile=0
-if [ "${1:-}" = "--profile" ]; then
+lines=""  # the console lines summed up per scene, by their prefix
+case "${1:-}" in
+    --profile) lines=pass-times ;;
+    --bounds-ab) lines=bounds-ab ;;
+esac
+if [ -n "$lines" ]; then
     profile=1
     shift
 fi
-[ $# -eq 3 ] || { echo "usage: $0 [--profile] QUORVANE_BINARY DATA_DIR OUTPUT_DIR"; exit 2; }
+[ $# -eq 3 ] || { echo "usage: $0 [--profile | --bounds-ab] QUORVANE_BINARY DATA_DIR OUTPUT_DIR"; exit 2; }
 # Absolute: the game runs from inside DATA_DIR.
 binary=$(realpath "$1")
 data_dir=$(realpath "$2")
@@ -63,14 +70,15 @@ median() {  # HUD lines after FIRST up to LAST
         printf "%.1f %d\n", m, NR }'
 }
 
-# Mean of each pass's milliseconds over the profiling lines a scene printed.
-# A line reads "pass-times: name=ms name=ms ..." (one per second).
+# Mean of each value over the lines a scene printed. A line reads
+# "pass-times: name=ms name=ms ..." (one per second) or
+# "bounds-ab: on=fps off=fps" (one per two seconds).
 pass_means() {  # console line after FIRST up to LAST
-    sed -n "$(($1 + 1)),$2p" "$console" | grep '^pass-times:' | awk '{
+    sed -n "$(($1 + 1)),$2p" "$console" | grep "^$lines:" | awk '{
         for (i = 2; i <= NF; ++i) { split($i, kv, "="); sum[kv[1]] += kv[2]; if (!(kv[1] in seen)) { seen[kv[1]] = 1; order[++n] = kv[1] } }
         lines++ } END {
-        if (lines == 0) { print "    (no pass-times lines)"; exit }
-        for (i = 1; i <= n; ++i) printf "    %-20s %6.2f ms\n", order[i], sum[order[i]] / lines }'
+        if (lines == 0) { print "    (no '"$lines"' lines)"; exit }
+        for (i = 1; i <= n; ++i) printf "    %-20s %6.2f\n", order[i], sum[order[i]] / lines }'
 }
 
 rows=()
@@ -196,7 +204,11 @@ sleep 1
 } | tee "$out/table.txt"
 if [ "$profile" = 1 ]; then
     echo
-    echo "Mean milliseconds per pass (glFinish after each), per scene:"
+    if [ "$lines" = pass-times ]; then
+        echo "Mean milliseconds per pass (glFinish after each), per scene:"
+    else
+        echo "Mean frames a second with the draw bounds on and off, per scene:"
+    fi
     for ((i = 0; i < ${#profiles[@]}; i += 2)); do
         echo "${profiles[i]}"
         echo "${profiles[i + 1]}"
