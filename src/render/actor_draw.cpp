@@ -41,6 +41,34 @@ glm::mat4 shapeWorldMatrix(NxShape* shape) {
     return poseToMatrix(rotation, glm::vec3(pose.t.x, pose.t.y, pose.t.z));
 }
 
+// The light-shaft pass draws only where the shining core lands (see
+// beginLightShaftLimit). False when no limit was set.
+bool limitLightShaftImageToCore() {
+    if (!drawBoundsEnabled() || recordDrawHook != nullptr) return false;
+    if (!glowMode || glowBall == nullptr || glowBall->getShapes() == nullptr) return false;
+    const GpuArrays& core = modelCopyOf(glowCoreModel);
+    if (!core.drawable || core.indexCount <= 0) return false;
+    DrawPlacement where;  // of the core on every shape, as drawGlowBall places it
+    where.visible = false;
+    NxShape* const* shapes = glowBall->getShapes();
+    for (unsigned i = 0; i < glowBall->getNbShapes(); ++i) {
+        if (shapes[i] == nullptr) continue;
+        const DrawPlacement one =
+            placeDraw(projectionMatrix * viewMatrix * shapeWorldMatrix(shapes[i]), core.boxMin, core.boxMax);
+        if (!one.visible) continue;
+        if (!where.visible) {
+            where = one;
+        } else if (one.whole) {
+            where.whole = true;
+        } else {
+            where.min = glm::min(where.min, one.min);
+            where.max = glm::max(where.max, one.max);
+        }
+    }
+    beginLightShaftLimit(where);
+    return true;
+}
+
 bool covers(const std::vector<float>& array, size_t vertices, size_t components) {
     return array.size() >= vertices * components;
 }
@@ -131,7 +159,9 @@ void drawAllActors(int pass) {
     unsigned count = physicsScene->getNbActors();
     NxActor** actors = physicsScene->getActors();
     if (actors == nullptr) return;
+    const bool limited = pass == PassRay && limitLightShaftImageToCore();
     for (unsigned i = 0; i < count; ++i) drawActor(actors[i], pass);
+    if (limited) endLightShaftLimit();
 }
 
 void drawAllActorsFromGlowLight() {

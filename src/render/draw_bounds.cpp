@@ -7,7 +7,10 @@
 //     (everything outside it still holds the clear value);
 //   - the light-shaft image remembers where its bright (non-black) draws
 //     landed, and the overlay that smears it towards the core is drawn only
-//     where that smear can reach: elsewhere it would add exactly zero.
+//     where that smear can reach: elsewhere it would add exactly zero;
+//   - the light-shaft image itself is black but where the core shows, so
+//     its scenery (drawn black over a black clear) is drawn only where the
+//     core lands: elsewhere it would write the black that is there.
 // Every bound is conservative (a pixel of margin, whole target when a box
 // reaches behind the eye), so the pictures are those of full clears and
 // full draws.
@@ -79,6 +82,8 @@ struct BoundsState {
     std::unordered_map<unsigned, DeviceRect> writtenSinceClear;
     // The light-shaft image: where its non-black draws landed since its clear.
     DeviceRect brightInRayImage;
+    // While its pass draws: where a draw can still change the image.
+    DeviceRect rayLimit = DeviceRect::wholeTarget();
 };
 
 BoundsState& bounds() {
@@ -140,6 +145,45 @@ void forgetDrawBounds() {
 }
 
 void noteFramebufferBound(unsigned framebuffer) { bounds().boundFramebuffer = framebuffer; }
+
+void limitLightShaftDraws(const DrawPlacement& core) {
+    BoundsState& state = bounds();
+    state.rayLimit = DeviceRect::wholeTarget();
+    if (!state.enabled || core.whole) return;
+    state.rayLimit = DeviceRect{};  // the core is off the image: all stays black
+    if (!core.visible || core.min.x > core.max.x || core.min.y > core.max.y) return;
+    state.rayLimit.empty = false;
+    state.rayLimit.min = core.min;
+    state.rayLimit.max = core.max;
+}
+
+void clearLightShaftLimit() { bounds().rayLimit = DeviceRect::wholeTarget(); }
+
+void beginLightShaftLimit(const DrawPlacement& core) {
+    limitLightShaftDraws(core);
+    const DeviceRect& limit = bounds().rayLimit;
+    if (limit.whole || limit.empty) return;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const PixelRect pixels = pixelsOf(limit, viewport);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(pixels.x, pixels.y, pixels.width, pixels.height);
+}
+
+void endLightShaftLimit() {
+    const DeviceRect& limit = bounds().rayLimit;
+    if (!limit.whole && !limit.empty) glDisable(GL_SCISSOR_TEST);
+    clearLightShaftLimit();
+}
+
+bool lightShaftDrawCanShow(const DrawPlacement& placement) {
+    const DeviceRect& limit = bounds().rayLimit;
+    if (limit.whole) return true;
+    if (limit.empty) return false;
+    if (placement.whole) return true;
+    return placement.min.x <= limit.max.x && placement.max.x >= limit.min.x && placement.min.y <= limit.max.y &&
+           placement.max.y >= limit.min.y;
+}
 
 void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright) {
     DeviceRect rect;
@@ -229,6 +273,8 @@ OverlayRegion lightShaftOverlayRegion(glm::vec2 center, float density, int sampl
     region.whole = false;
     region.min = center - glm::vec2(half);
     region.max = center + glm::vec2(half);
+    region.brightMin = low;
+    region.brightMax = high;
     return region;
 }
 

@@ -53,6 +53,9 @@ void setMatrix(const ProgramLocations& at, Uniform which, const glm::mat4& value
 void setVec3(const ProgramLocations& at, Uniform which, const glm::vec3& value) {
     if (at.uniforms[which] >= 0) glUniform3fv(at.uniforms[which], 1, glm::value_ptr(value));
 }
+void setVec2(const ProgramLocations& at, Uniform which, const glm::vec2& value) {
+    if (at.uniforms[which] >= 0) glUniform2fv(at.uniforms[which], 1, glm::value_ptr(value));
+}
 void setVec4(const ProgramLocations& at, Uniform which, const glm::vec4& value) {
     if (at.uniforms[which] >= 0) glUniform4fv(at.uniforms[which], 1, glm::value_ptr(value));
 }
@@ -122,8 +125,7 @@ void uploadUniforms(const ProgramLocations& at, int pass, unsigned colorTexture,
         case PassRayOverlay:
             setInt(at, UTexSamplerRay, UnitLightShaft);
             setPlacement(at, projectionMatrix, viewMatrix);
-            if (at.uniforms[URayCenter] >= 0)
-                glUniform2fv(at.uniforms[URayCenter], 1, glm::value_ptr(glowCoreInLightShaftImage()));
+            setVec2(at, URayCenter, glowCoreInLightShaftImage());
             break;
         case PassPicture:
             setPlacement(at, projectionMatrix, viewMatrix);
@@ -172,6 +174,7 @@ bool placeOnTarget(int pass, const glm::vec3& boxMin, const glm::vec3& boxMax) {
         return true;
     const DrawPlacement placement = placeDraw(toClip, boxMin, boxMax);
     if (!placement.visible) return false;
+    if (pass == PassRay && !lightShaftDrawCanShow(placement)) return false;
     const bool bright = std::max(drawColor.r, std::max(drawColor.g, drawColor.b)) > 0.0f;
     noteDrawPlaced(pass, placement, bright);
     return true;
@@ -182,6 +185,10 @@ void drawOverlayWithin(const ProgramLocations& at, const GpuArrays& arrays) {
     const OverlayRegion region = lightShaftOverlayRegion(glowCoreInLightShaftImage(), lightShaftDensity,
                                                          lightShaftSampleCount, lightShaftImageSize);
     if (region.nothing) return;
+    // The shader takes only the samples that can read the bright part.
+    const glm::vec2 unbounded(1.0e6f);
+    setVec2(at, URayBrightMin, region.whole ? -unbounded : region.brightMin);
+    setVec2(at, URayBrightMax, region.whole ? unbounded : region.brightMax);
     beginOverlayScissor(region);
     feedAndDraw(at, PassRayOverlay, arrays);
     endOverlayScissor(region);

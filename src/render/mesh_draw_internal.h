@@ -57,6 +57,8 @@ enum Uniform {
     UGlowTextureMatrix4,
     UGlowTextureMatrix5,
     URayCenter,
+    URayBrightMin,
+    URayBrightMax,
     UUseColorTexture,
     UUseNormalMap,
     UniformCount

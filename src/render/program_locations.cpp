@@ -44,6 +44,8 @@ const char* const uniformNames[UniformCount] = {
     "glow_texture_matrix4",
     "glow_texture_matrix5",
     "ray_center",
+    "ray_bright_min",
+    "ray_bright_max",
     "use_color_texture",
     "use_normal_map",
 };

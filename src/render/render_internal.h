@@ -95,6 +95,18 @@ void noteFramebufferBound(unsigned framebuffer);
 // rectangle; a light-shaft draw in a colour that is not black (bright)
 // widens the image's bright rectangle.
 void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright);
+// The light-shaft image is black but where the glowing core lands (core:
+// the placement of the core's box), so its other draws matter only there.
+// limitLightShaftDraws notes that rectangle: lightShaftDrawCanShow then
+// tells whether a draw's placement reaches it. A core off the image leaves
+// nothing to draw; one reaching behind the eye, or draw bounds off, set no
+// limit. clearLightShaftLimit lifts it. The begin and end calls do the same
+// and also scissor the draws between them to the rectangle.
+void limitLightShaftDraws(const DrawPlacement& core);
+bool lightShaftDrawCanShow(const DrawPlacement& placement);
+void clearLightShaftLimit();
+void beginLightShaftLimit(const DrawPlacement& core);
+void endLightShaftLimit();
 // A shadow target is cleared in part only while the part written since its
 // last clear is at most this share of it; a larger part is cleared whole.
 constexpr double partialClearLargestShare = 0.3;
@@ -106,6 +118,9 @@ struct OverlayRegion {
     bool nothing = false;  // the image is black: nothing to add anywhere
     bool whole = true;     // no bound: the whole screen
     glm::vec2 min{0.0f}, max{1.0f};
+    // When bounded: the image's bright rectangle, a texel wider, in its
+    // texture coordinates; outside it the image is black.
+    glm::vec2 brightMin{0.0f}, brightMax{1.0f};
 };
 // The overlay's smear as ray_render.frag has it (density, sampleCount); a
 // test reads the shader to keep them equal. The image's side is

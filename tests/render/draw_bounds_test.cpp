@@ -73,6 +73,77 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The light-shaft image's scenery is drawn only where it can cover the
+// core. Core rectangle for the cases: x -0.2..0.2, y 0.1..0.3.
+DrawPlacement rectangle(glm::vec2 min, glm::vec2 max) {
+    DrawPlacement placement;
+    placement.min = min;
+    placement.max = max;
+    return placement;
+}
+
+struct LimitCase {
+    const char* name;
+    DrawPlacement draw;
+    bool drawn;
+};
+
+class LightShaftLimit : public ::testing::TestWithParam<LimitCase> {
+protected:
+    void TearDown() override { clearLightShaftLimit(); }
+};
+
+TEST_P(LightShaftLimit, DrawnOnlyWhereItCanCoverTheCore) {
+    limitLightShaftDraws(rectangle({-0.2f, 0.1f}, {0.2f, 0.3f}));
+    EXPECT_EQ(lightShaftDrawCanShow(GetParam().draw), GetParam().drawn);
+}
+
+DrawPlacement aroundTheEye() {
+    DrawPlacement placement = rectangle({0.5f, 0.5f}, {0.9f, 0.9f});
+    placement.whole = true;
+    return placement;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, LightShaftLimit,
+    ::testing::Values(LimitCase{"left_of_it", rectangle({-0.9f, 0.0f}, {-0.21f, 0.5f}), false},
+                      LimitCase{"right_of_it", rectangle({0.21f, 0.0f}, {0.9f, 0.5f}), false},
+                      LimitCase{"below_it", rectangle({-0.5f, -0.5f}, {0.5f, 0.09f}), false},
+                      LimitCase{"above_it", rectangle({-0.5f, 0.31f}, {0.5f, 0.9f}), false},
+                      LimitCase{"diagonally_off", rectangle({0.3f, 0.4f}, {0.5f, 0.6f}), false},
+                      LimitCase{"over_its_left_edge", rectangle({-0.9f, 0.15f}, {-0.1f, 0.2f}), true},
+                      LimitCase{"over_its_right_edge", rectangle({0.1f, 0.15f}, {0.9f, 0.2f}), true},
+                      LimitCase{"over_its_lower_edge", rectangle({-0.1f, -0.5f}, {0.1f, 0.15f}), true},
+                      LimitCase{"over_its_upper_edge", rectangle({-0.1f, 0.25f}, {0.1f, 0.9f}), true},
+                      LimitCase{"inside_it", rectangle({-0.1f, 0.15f}, {0.1f, 0.2f}), true},
+                      LimitCase{"around_it", rectangle({-1.0f, -1.0f}, {1.0f, 1.0f}), true},
+                      LimitCase{"touching_its_corner", rectangle({0.2f, 0.3f}, {0.5f, 0.6f}), true},
+                      LimitCase{"reaching_behind_the_eye", aroundTheEye(), true}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+TEST(LightShaftLimitCore, OffTheImageNothingIsDrawnBehindTheEyeEverything) {
+    DrawPlacement offImage;
+    offImage.visible = false;
+    limitLightShaftDraws(offImage);
+    EXPECT_FALSE(lightShaftDrawCanShow(rectangle({-1.0f, -1.0f}, {1.0f, 1.0f})));
+    EXPECT_FALSE(lightShaftDrawCanShow(aroundTheEye()));
+
+    limitLightShaftDraws(aroundTheEye());
+    EXPECT_TRUE(lightShaftDrawCanShow(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
+
+    // Lifted: every draw again.
+    limitLightShaftDraws(rectangle({-0.2f, 0.1f}, {0.2f, 0.3f}));
+    clearLightShaftLimit();
+    EXPECT_TRUE(lightShaftDrawCanShow(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
+
+    // With the draw bounds off there is no limit.
+    setDrawBoundsEnabled(false);
+    limitLightShaftDraws(offImage);
+    EXPECT_TRUE(lightShaftDrawCanShow(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
+    setDrawBoundsEnabled(true);
+    clearLightShaftLimit();
+}
+
 // The overlay's bound is worked out from the shader's own smear: the two
 // must agree, or the bound would cut off light the shader adds.
 TEST(LightShaftOverlay, BoundUsesTheShadersSmear) {

@@ -29,6 +29,7 @@
 #include "pin_loaded_libraries.h"
 #include "platform/physics/nx.h"
 #include "platform/window/window.h"
+#include "render/mesh_draw_internal.h"
 #include "render/render_internal.h"
 #include "render/renderer.h"
 
@@ -63,6 +64,18 @@ struct Frame {
 struct Rgb {
     double r, g, b;
 };
+
+// The light-shaft image as the last frame left it, RGB, rows bottom-up.
+std::vector<unsigned char> lightShaftImage() {
+    std::vector<unsigned char> rgb(size_t(lightShaftImageSize) * lightShaftImageSize * 3, 0);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, rayTexture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    return rgb;
+}
 
 // The game's services with the keys held by the test, and what the window
 // showed: the whole frame before the swap, and the lit image alone (before
@@ -356,11 +369,62 @@ TEST_F(GlowLevelTest, LightShaftsStreakOutAroundTheCore) {
     EXPECT_GE(darkSectors, 2) << "a halo without rays (brightest " << brightest << ")";
 }
 
+// The overlay smears the light-shaft image towards the core: for the
+// pixel at uv (the quad covers the window), 12 samples from uv towards the
+// core c, each 0.9 / 12 of the way further, weighted 1, 0.88, 0.88^2 ...,
+// their sum times 0.55 / 12 * 4. Worked here on the CPU from the image the
+// frame drew, with the image's linear filter and wrap, for a grid of pixels
+// around the core: the shader, which reads only the samples that can fall
+// on the core's part of the image, must give the same.
+TEST_F(GlowLevelTest, OverlayIsTheSmearOfTheLightShaftImage) {
+    services->isolateOverlay = true;
+    playFrames({'2', GLFW_KEY_SPACE});
+    const Frame& overlay = services->overlayAlone;
+    ASSERT_FALSE(overlay.empty()) << "no light-shaft overlay drawn";
+    const std::vector<unsigned char> image = lightShaftImage();
+    const int size = lightShaftImageSize;
+    auto texel = [&](int x, int y, int c) {
+        x = ((x % size) + size) % size;  // the image repeats
+        y = ((y % size) + size) % size;
+        return image[(size_t(y) * size + size_t(x)) * 3 + size_t(c)] / 255.0;
+    };
+    auto filtered = [&](glm::dvec2 at, int c) {
+        const double tx = at.x * size - 0.5, ty = at.y * size - 0.5;
+        const int x0 = int(std::floor(tx)), y0 = int(std::floor(ty));
+        const double fx = tx - x0, fy = ty - y0;
+        return (texel(x0, y0, c) * (1 - fx) + texel(x0 + 1, y0, c) * fx) * (1 - fy) +
+               (texel(x0, y0 + 1, c) * (1 - fx) + texel(x0 + 1, y0 + 1, c) * fx) * fy;
+    };
+    const glm::dvec2 core = glm::dvec2(lightShaftImagePoint(glowLightPosition));
+    const glm::vec2 corePixel = glm::vec2(core) * glm::vec2(kWidth, kHeight);
+    int lit = 0, checked = 0;
+    for (int y = int(corePixel.y) - 150; y <= int(corePixel.y) + 150; y += 5)
+        for (int x = int(corePixel.x) - 150; x <= int(corePixel.x) + 150; x += 5) {
+            if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+            const glm::dvec2 uv((x + 0.5) / kWidth, (y + 0.5) / kHeight);
+            const glm::dvec2 step = (uv - core) * (0.9 / 12);
+            glm::dvec2 position = uv;
+            double weight = 1.0, sum = 0.0;
+            for (int i = 0; i < 12; ++i) {
+                sum += filtered(position, 0) * weight;
+                weight *= 0.88;
+                position -= step;
+            }
+            const double expected = std::min(1.0, sum * (0.55 / 12) * 4) * 255.0;
+            const double shown = overlay.channel(x, y, 0, 0);
+            ++checked;
+            lit += expected > 8;
+            EXPECT_NEAR(shown, expected, 3.0) << "pixel " << x << ", " << y;
+        }
+    EXPECT_GT(lit, 100) << "too few pixels with light shafts to tell (" << checked << " checked)";
+}
+
 // The renderer skips draws that land off their target, clears a shadow map
-// only where the last frame drew into it and draws the light-shaft overlay
-// only where the image can add light. None of it may change a pixel: the
-// same still scene, drawn once that way and once with whole clears and
-// every draw, must give the same frame. Each view first plays a few frames
+// only where the last frame drew into it, draws the light-shaft image's
+// scenery only where the core lands and the overlay only where the image
+// can add light. None of it may change a pixel: the same still scene,
+// drawn once that way and once with whole clears and every draw, must give
+// the same frame and the same light-shaft image. Each view first plays a few frames
 // with the balls elsewhere, so that the shadow maps hold depth from another
 // place when the compared frame clears them.
 TEST_F(GlowLevelTest, BoundedDrawsAndClearsLeaveEveryPixelAsItWas) {
@@ -375,6 +439,7 @@ TEST_F(GlowLevelTest, BoundedDrawsAndClearsLeaveEveryPixelAsItWas) {
         {"close by, shining", 300, 300, 3, kGlowing, true},
         {"far and low, shining", 200, 100, 35, glm::vec3(-8, 1, 5), true},
         {"looking down, shining", 40, 790, 20, glm::vec3(6, 1, -4), true},
+        {"eye inside the core's box, shining", 315, 700, 0.3f, kGlowing, true},
         {"start view, dark", 315, 700, 12, kGlowing, false},
     };
     for (const auto& v : views) {
@@ -392,16 +457,22 @@ TEST_F(GlowLevelTest, BoundedDrawsAndClearsLeaveEveryPixelAsItWas) {
         services->physicsStill = true;
         playFrames(keys, 3);  // the camera settles on the still scene
         const Frame bounded = services->beforeSwap;
+        const std::vector<unsigned char> boundedImage = lightShaftImage();
         setDrawBoundsEnabled(false);
         playFrames(keys, 1);
         setDrawBoundsEnabled(true);
         const Frame full = services->beforeSwap;
+        const std::vector<unsigned char> fullImage = lightShaftImage();
         services->physicsStill = false;
         ASSERT_EQ(bounded.rgba.size(), full.rgba.size());
         size_t differing = 0;
         for (size_t i = 0; i < full.rgba.size(); i += 4)
             differing += !std::equal(&full.rgba[i], &full.rgba[i] + 3, &bounded.rgba[i]);
         EXPECT_EQ(differing, 0u) << "pixels that differ from the whole clears and draws";
+        size_t differingTexels = 0;
+        for (size_t i = 0; i < fullImage.size(); i += 3)
+            differingTexels += !std::equal(&fullImage[i], &fullImage[i] + 3, &boundedImage[i]);
+        EXPECT_EQ(differingTexels, 0u) << "light-shaft texels that differ from the whole clears and draws";
     }
     glfw2::setTimeSourceForTesting(nullptr);
 }

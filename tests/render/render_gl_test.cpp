@@ -183,7 +183,7 @@ std::vector<ProgramContract> contracts() {
          &rayRenderProgram,
          with({{"TexSamplerRay", GL_SAMPLER_2D}}),
          {{"vertex", GL_FLOAT_VEC4}, {"TexCoord0", GL_FLOAT_VEC2}},
-         {"ray_center"}},
+         {"ray_center", "ray_bright_min", "ray_bright_max"}},
         {"picture",
          &menuProgram,
          with({{"color", GL_FLOAT_VEC4}, {"TexSampler", GL_SAMPLER_2D}}),
