@@ -129,6 +129,16 @@ protected:
         for (int i = 0; i < count; ++i) frame();
     }
 
+    // Three seconds untouched: the three balls come to rest on the start
+    // pad, each its radius above the floor, and nothing falls by itself.
+    void expectBallsSettleOnStartPad(const StartPad& pad) {
+        settle(180);
+        expectOnStartPad(pad, gforceBall, 1.5f);
+        expectOnStartPad(pad, glowBall, 1.0f);
+        expectOnStartPad(pad, stickyBall, 0.5f);
+        ASSERT_EQ(currentMap->getStatus(), StatusPlaying);
+    }
+
     // Steers the ball towards target at up to maxSpeed, pushing like a held
     // key: a full push towards the velocity it should have, or none. Returns
     // true on arrival (or when stop() turns true); false when the frame

@@ -25,10 +25,8 @@ protected:
     void SetUp() override { startLevel(1); }
 };
 
-// All three balls come to rest on the start pad; nothing falls by itself.
-void expectOnStartPad(NxActor* ball, float radius) {
-    playthrough::expectOnStartPad(StartPad{0.0f, -13.6f, 12.0f, -8.0f, 8.0f}, ball, radius);
-}
+// The start pad: the floor's top, then its reach in x and z.
+const StartPad kStartPad{0.0f, -13.6f, 12.0f, -8.0f, 8.0f};
 
 TEST_F(Level1Playthrough, ButtonBridgeAndGoal) {
     // The triggers stand where the level put them, 2 above their positions.
@@ -44,11 +42,7 @@ TEST_F(Level1Playthrough, ButtonBridgeAndGoal) {
         EXPECT_NEAR(pose.t.z, triggerCentres[i].z, 1e-4f) << i;
     }
 
-    settle(180);
-    expectOnStartPad(gforceBall, 1.5f);
-    expectOnStartPad(glowBall, 1.0f);
-    expectOnStartPad(stickyBall, 0.5f);
-    ASSERT_EQ(currentMap->getStatus(), StatusPlaying);
+    ASSERT_NO_FATAL_FAILURE(expectBallsSettleOnStartPad(kStartPad));
 
     NxActor* ball = gforceBall;
     // Round the other two balls, west onto the button spur, south along it,
@@ -137,7 +131,7 @@ TEST_F(Level1Playthrough, RollingOffTheEdgeFallsAndRestartRebuilds) {
     EXPECT_EQ(map1Models[5]->position, glm::vec3(-11.35f, -0.305f, -60.401f));
     settle(60);
     EXPECT_EQ(currentMap->getStatus(), StatusPlaying);
-    expectOnStartPad(gforceBall, 1.5f);
+    expectOnStartPad(kStartPad, gforceBall, 1.5f);
 }
 
 // The collision mesh as the loader delivers it: whole triangles, closed

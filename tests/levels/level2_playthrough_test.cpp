@@ -102,9 +102,7 @@ protected:
     }
 };
 
-void expectOnStartPad(NxActor* ball, float radius) {
-    playthrough::expectOnStartPad(StartPad{floorTop, -8.0f, 8.0f, -2.62f, 8.0f}, ball, radius);
-}
+const StartPad kStartPad{floorTop, -8.0f, 8.0f, -2.62f, 8.0f};
 
 TEST_F(Level2Playthrough, HeavyBallRollsThroughEveryMachineToTheGoal) {
     Map2* level = dynamic_cast<Map2*>(currentMap);
@@ -119,11 +117,7 @@ TEST_F(Level2Playthrough, HeavyBallRollsThroughEveryMachineToTheGoal) {
         EXPECT_NEAR(glm::length(centre - triggerCentres[i]), 0.0f, 1e-3f) << i;
     }
 
-    settle(180);
-    expectOnStartPad(gforceBall, 1.5f);
-    expectOnStartPad(glowBall, 1.0f);
-    expectOnStartPad(stickyBall, 0.5f);
-    ASSERT_EQ(currentMap->getStatus(), StatusPlaying);
+    ASSERT_NO_FATAL_FAILURE(expectBallsSettleOnStartPad(kStartPad));
 
     NxActor* ball = gforceBall;
     raiseLift(ball);
@@ -257,7 +251,7 @@ TEST_F(Level2Playthrough, WallKnocksABallOffTheWalkwayAndTheRestartResetsTheMach
     EXPECT_EQ(map2Models[10]->position, glm::vec3(10.24f, 0.0f, wallStartZ));
     settle(120);
     EXPECT_EQ(currentMap->getStatus(), StatusPlaying);
-    expectOnStartPad(gforceBall, 1.5f);
+    expectOnStartPad(kStartPad, gforceBall, 1.5f);
 }
 
 // A ball that drops into the shaft while the lift is down waits on the

@@ -32,12 +32,7 @@ protected:
     }
 };
 
-void expectOnPlaza(NxActor* ball, float radius) {
-    const glm::vec3 p = position(ball);
-    EXPECT_NEAR(p.y, ground + radius, 0.1f);
-    EXPECT_LT(std::fabs(p.x), 12.0f);
-    EXPECT_LT(std::fabs(p.z), 12.0f);
-}
+const StartPad kPlaza{ground, -12.0f, 12.0f, -12.0f, 12.0f};
 
 TEST_F(Level3Playthrough, HeavyBallPressesAllThreeButtons) {
     Map3* level = dynamic_cast<Map3*>(currentMap);
@@ -49,11 +44,7 @@ TEST_F(Level3Playthrough, HeavyBallPressesAllThreeButtons) {
         EXPECT_NEAR(glm::length(triggerCentre(level->triggerActors[i]) - triggerCentres[i]), 0.0f, 1e-3f) << i;
     }
 
-    settle(180);
-    expectOnPlaza(gforceBall, 1.5f);
-    expectOnPlaza(glowBall, 1.0f);
-    expectOnPlaza(stickyBall, 0.5f);
-    ASSERT_EQ(currentMap->getStatus(), StatusPlaying);
+    ASSERT_NO_FATAL_FAILURE(expectBallsSettleOnStartPad(kPlaza));
 
     // The shaft first: over the hole, down 135 units onto the pad, onto
     // button 1 in its middle.
@@ -141,7 +132,7 @@ TEST_F(Level3Playthrough, RollingOffTheCausewayFallsAndRestartRebuilds) {
     EXPECT_EQ(map3Bridges[1]->getGlobalPosition().z, 148.08f);
     settle(120);
     EXPECT_EQ(currentMap->getStatus(), StatusPlaying);
-    expectOnPlaza(gforceBall, 1.5f);
+    expectOnStartPad(kPlaza, gforceBall, 1.5f);
 }
 
 TEST_F(Level3Playthrough, CollisionMeshIsClosedSlabsInsideAnEnclosure) { expectClosedSlabsInsideAnEnclosure(-149.0f); }
