@@ -32,6 +32,7 @@ public:
     void reportGlError() override {}
     void flush() override {}
     void drawAllActors(int) override {}
+    void gatherActorDraws(int) override {}
     void drawAllActorsFromGlowLight() override {}
     void drawMesh(const Sphere&, int) override {}
     void setLightView(glm::vec3, glm::vec3) override {}

@@ -82,6 +82,19 @@ void endLevel(PlayServices& services) {
     }
 }
 
+// Every actor's draws for the frame's passes, gathered in the order the
+// passes make them (each level getter, pose and clock is read as if they
+// drew one after another), before any of them draws: the main shadow map
+// then knows which part of it the lit image will read.
+void gatherFrameDraws(PlayServices& services) {
+    services.gatherActorDraws(PassShadow);
+    if (glowMode) {
+        drawColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);  // the light-shaft image's scenery is black
+        services.gatherActorDraws(PassRay);
+    }
+    services.gatherActorDraws(PassLit);
+}
+
 // The main light's depth map, from lightPosition to the level's light target.
 void mainShadowPass(PlayServices& services) {
     drawMainShadowMap(
@@ -199,6 +212,7 @@ void playFrame() {
     services.waitForResults();
     services.stepPhysics();
 
+    gatherFrameDraws(services);
     // Depth from the main light, needed by the lit pass.
     mainShadowPass(services);
     // The light-shaft source, needed by the overlay.

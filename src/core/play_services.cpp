@@ -65,6 +65,7 @@ public:
     void flush() override { glFlush(); }
 
     void drawAllActors(int pass) override { ::drawAllActors(pass); }
+    void gatherActorDraws(int pass) override { ::gatherActorDraws(pass); }
     void drawAllActorsFromGlowLight() override { ::drawAllActorsFromGlowLight(); }
     void drawMesh(const Sphere& model, int pass) override { ::drawMesh(model, pass); }
     void setLightView(glm::vec3 eye, glm::vec3 target) override {

@@ -53,6 +53,8 @@ public:
 
     // ---- Renderer.
     virtual void drawAllActors(int pass) = 0;
+    // Gathers a pass's actor draws ahead of its drawAllActors (renderer.h).
+    virtual void gatherActorDraws(int pass) = 0;
     // Every actor into one glow-light depth map (PassShadow without the
     // glowing ball's own core, which holds the light).
     virtual void drawAllActorsFromGlowLight() = 0;

@@ -4,6 +4,13 @@
 // short names, by its shape type. Models come from the current level;
 // placements from the shapes' world poses. modelMatrix is the identity on
 // entry to and on return from every routine here.
+//
+// A pass over all actors first gathers its draws (record or arrays, with
+// the matrix and colours each is drawn with) and then makes them. Gathering
+// reads the level getters, the poses and the clock exactly as drawing used
+// to, in the same order; the game gathers a frame's passes ahead of its
+// first one, so the main shadow map knows which part of it the lit image
+// will read before it is drawn (see gatherActorDraws).
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
@@ -25,11 +32,93 @@ ArrayDrawHook arrayDrawHook = nullptr;
 // Set while the glow light's own depth maps are drawn.
 bool drawingFromGlowLight = false;
 
+// The fields of one drawMesh call in its array form.
+struct ArrayFields {
+    unsigned colorTexture = 0, normalTexture = 0;
+    const float* vertices = nullptr;
+    const float* normals = nullptr;
+    const float* texCoords = nullptr;
+    const float* tangents = nullptr;
+    const float* binormals = nullptr;
+    const float* basisNormals = nullptr;
+    const std::uint32_t* indices = nullptr;
+    int indexCount = 0;
+};
+
+// One draw gathered for later, with the state it is drawn with.
+struct GatheredDraw {
+    const Sphere* record = nullptr;  // the record form; null: the array form
+    ArrayFields arrays;
+    glm::mat4 model{1.0f};
+    glm::vec4 drawColor{0.0f}, litColor{1.0f};
+};
+
+// A pass's gathered draws, and the colours its gathering left behind
+// (restored once they are made, as drawing them at once would leave them).
+struct GatheredPass {
+    bool ready = false;  // gathered and not yet made
+    std::vector<GatheredDraw> draws;
+    glm::vec4 drawColorAfter{0.0f}, litColorAfter{1.0f};
+};
+
+// Gathered ahead by gatherActorDraws: the main shadow map, the lit image
+// and the light-shaft image (RenderPass values 0 to 2).
+constexpr int gatheredPassCount = 3;
+static_assert(PassShadow == 0 && PassLit == 1 && PassRay == 2, "the passes gathered ahead are 0 to 2");
+GatheredPass gatheredAhead[gatheredPassCount];
+// For a pass drawn without gathering ahead (and the glow light's maps).
+GatheredPass gatheredNow;
+// Where drawRecord and drawArrays put their draws; null: draw at once.
+GatheredPass* gatheringInto = nullptr;
+
 void drawRecord(const Sphere& model, int pass) {
-    if (recordDrawHook != nullptr)
+    if (gatheringInto != nullptr)
+        gatheringInto->draws.push_back({&model, {}, modelMatrix, drawColor, litColor});
+    else if (recordDrawHook != nullptr)
         recordDrawHook(model, pass);
     else
         drawMesh(model, pass);
+}
+
+void drawArrays(const ArrayFields& a, int pass) {
+    if (gatheringInto != nullptr)
+        gatheringInto->draws.push_back({nullptr, a, modelMatrix, drawColor, litColor});
+    else if (arrayDrawHook != nullptr)
+        arrayDrawHook(a.colorTexture, a.normalTexture, a.vertices, a.normals, a.texCoords, a.tangents, a.binormals,
+                      a.basisNormals, a.indices, a.indexCount, pass);
+    else
+        drawMesh(a.colorTexture, a.normalTexture, a.vertices, a.normals, a.texCoords, a.tangents, a.binormals,
+                 a.basisNormals, a.indices, a.indexCount, pass);
+}
+
+// Every actor's draws for the pass into `into`, nothing drawn.
+void gatherInto(GatheredPass& into, int pass) {
+    into.draws.clear();  // keeps its storage: no allocation frame after frame
+    if (physicsScene != nullptr && physicsScene->getActors() != nullptr) {
+        NxActor** actors = physicsScene->getActors();
+        gatheringInto = &into;
+        for (unsigned i = 0, count = physicsScene->getNbActors(); i < count; ++i) drawActor(actors[i], pass);
+        gatheringInto = nullptr;
+    }
+    into.drawColorAfter = drawColor;
+    into.litColorAfter = litColor;
+    into.ready = true;
+}
+
+void makeGatheredDraws(GatheredPass& gathered, int pass) {
+    for (const GatheredDraw& draw : gathered.draws) {
+        modelMatrix = draw.model;
+        drawColor = draw.drawColor;
+        litColor = draw.litColor;
+        if (draw.record != nullptr)
+            drawRecord(*draw.record, pass);
+        else
+            drawArrays(draw.arrays, pass);
+    }
+    modelMatrix = glm::mat4(1.0f);
+    drawColor = gathered.drawColorAfter;
+    litColor = gathered.litColorAfter;
+    gathered.ready = false;
 }
 
 // The shape's world pose as a model -> world matrix.
@@ -41,8 +130,8 @@ glm::mat4 shapeWorldMatrix(NxShape* shape) {
     return poseToMatrix(rotation, glm::vec3(pose.t.x, pose.t.y, pose.t.z));
 }
 
-// The light-shaft pass draws only where the shining core lands (see
-// beginLightShaftLimit). False when no limit was set.
+// The light-shaft image is black but where the shining core lands: its
+// draws are limited to the core's rectangle. False when no limit was set.
 bool limitLightShaftImageToCore() {
     if (!drawBoundsEnabled() || recordDrawHook != nullptr) return false;
     if (!glowMode || glowBall == nullptr || glowBall->getShapes() == nullptr) return false;
@@ -53,19 +142,44 @@ bool limitLightShaftImageToCore() {
     NxShape* const* shapes = glowBall->getShapes();
     for (unsigned i = 0; i < glowBall->getNbShapes(); ++i) {
         if (shapes[i] == nullptr) continue;
-        const DrawPlacement one =
-            placeDraw(projectionMatrix * viewMatrix * shapeWorldMatrix(shapes[i]), core.boxMin, core.boxMax);
-        if (!one.visible) continue;
-        if (!where.visible) {
-            where = one;
-        } else if (one.whole) {
-            where.whole = true;
-        } else {
-            where.min = glm::min(where.min, one.min);
-            where.max = glm::max(where.max, one.max);
-        }
+        where = unitePlacements(
+            where, placeDraw(projectionMatrix * viewMatrix * shapeWorldMatrix(shapes[i]), core.boxMin, core.boxMax));
     }
-    beginLightShaftLimit(where);
+    beginDrawLimit(where);
+    return true;
+}
+
+// The model-space box a gathered draw covers; false for a draw that cannot
+// draw anything.
+bool boxOfDraw(const GatheredDraw& draw, glm::vec3& boxMin, glm::vec3& boxMax) {
+    if (draw.record != nullptr) {
+        const GpuArrays& gpu = modelCopyOf(*draw.record);
+        boxMin = gpu.boxMin;
+        boxMax = gpu.boxMax;
+        return gpu.drawable && gpu.indexCount > 0;
+    }
+    const ArrayFields& a = draw.arrays;
+    if (a.indexCount <= 0 || a.indices == nullptr || a.vertices == nullptr) return false;
+    boxOfVertices(a.vertices, verticesReached(a.indices, a.indexCount), boxMin, boxMax);
+    return true;
+}
+
+// The lit image reads the main shadow map only where it shows a lit draw:
+// the shadow draws are limited to where the seen parts of the gathered lit
+// draws' boxes land on the map (the limit's pixel of margin holds the
+// second texel its linear filter reads). Called with the light aimed.
+// False when no limit was set.
+bool limitShadowMapToSeenPart(const GatheredPass& lit) {
+    if (!drawBoundsEnabled() || recordDrawHook != nullptr || arrayDrawHook != nullptr) return false;
+    const glm::mat4 camera = projectionMatrix * viewMatrix, light = lightProjectionMatrix * lightViewMatrix;
+    DrawPlacement seen;
+    seen.visible = false;
+    for (const GatheredDraw& draw : lit.draws) {
+        glm::vec3 boxMin, boxMax;
+        if (boxOfDraw(draw, boxMin, boxMax))
+            seen = unitePlacements(seen, placeSeenPart(camera * draw.model, light * draw.model, boxMin, boxMax));
+    }
+    beginDrawLimit(seen);
     return true;
 }
 
@@ -77,7 +191,7 @@ bool covers(const std::vector<float>& array, size_t vertices, size_t components)
 // comes from its own getter result. Arrays that do not cover every index
 // drawn are handed over as missing (drawn with constants); the draw is
 // dropped when the positions or indices do not cover it.
-void drawGatheredFields(Sphere* const results[10], int pass) {
+void drawFieldsOfRecords(Sphere* const results[10], int pass) {
     const Sphere& countFrom = *results[0];
     const Sphere& indicesFrom = *results[1];
     const Sphere& basisNormalsFrom = *results[2];
@@ -96,19 +210,18 @@ void drawGatheredFields(Sphere* const results[10], int pass) {
     auto arrayOrNull = [needed](const std::vector<float>& array, size_t components) -> const float* {
         return needed > 0 && covers(array, needed, components) ? array.data() : nullptr;
     };
-    const float* vertices = arrayOrNull(verticesFrom.vertexArray, 4);
-    const float* normals = arrayOrNull(normalsFrom.normalArray, 3);
-    const float* texCoords = arrayOrNull(texCoordsFrom.texCoordArray, 2);
-    const float* tangents = arrayOrNull(tangentsFrom.tangentArray, 3);
-    const float* binormals = arrayOrNull(binormalsFrom.binormalArray, 3);
-    const float* basisNormals = arrayOrNull(basisNormalsFrom.basisNormalArray, 3);
-    const std::uint32_t* indices = count > 0 ? indicesFrom.indexArray.data() : nullptr;
-    if (arrayDrawHook != nullptr)
-        arrayDrawHook(colorTextureFrom.colorTexture, normalTextureFrom.normalTexture, vertices, normals, texCoords,
-                      tangents, binormals, basisNormals, indices, count, pass);
-    else
-        drawMesh(colorTextureFrom.colorTexture, normalTextureFrom.normalTexture, vertices, normals, texCoords, tangents,
-                 binormals, basisNormals, indices, count, pass);
+    ArrayFields fields;
+    fields.colorTexture = colorTextureFrom.colorTexture;
+    fields.normalTexture = normalTextureFrom.normalTexture;
+    fields.vertices = arrayOrNull(verticesFrom.vertexArray, 4);
+    fields.normals = arrayOrNull(normalsFrom.normalArray, 3);
+    fields.texCoords = arrayOrNull(texCoordsFrom.texCoordArray, 2);
+    fields.tangents = arrayOrNull(tangentsFrom.tangentArray, 3);
+    fields.binormals = arrayOrNull(binormalsFrom.binormalArray, 3);
+    fields.basisNormals = arrayOrNull(basisNormalsFrom.basisNormalArray, 3);
+    fields.indices = count > 0 ? indicesFrom.indexArray.data() : nullptr;
+    fields.indexCount = count;
+    drawArrays(fields, pass);
 }
 
 using ModelGetter = Sphere* (DefaultMap::*)();
@@ -132,7 +245,7 @@ void drawLevelModelAt(NxShape* shape, int pass, ModelGetter getter) {
         if (allSame)
             drawRecord(*results[0], pass);
         else
-            drawGatheredFields(results, pass);
+            drawFieldsOfRecords(results, pass);
     }
     modelMatrix = glm::mat4(1.0f);
 }
@@ -154,14 +267,23 @@ glm::mat4 poseToMatrix(const float rotationRowMajor[9], const glm::vec3& transla
                      translation.x, translation.y, translation.z, 1.0f);
 }
 
+void gatherActorDraws(int pass) {
+    if (pass < 0 || pass >= gatheredPassCount) return;
+    gatherInto(gatheredAhead[pass], pass);
+}
+
 void drawAllActors(int pass) {
     if (physicsScene == nullptr) return;  // only during play; nothing to draw otherwise
-    unsigned count = physicsScene->getNbActors();
-    NxActor** actors = physicsScene->getActors();
-    if (actors == nullptr) return;
-    const bool limited = pass == PassRay && limitLightShaftImageToCore();
-    for (unsigned i = 0; i < count; ++i) drawActor(actors[i], pass);
-    if (limited) endLightShaftLimit();
+    const bool ahead = pass >= 0 && pass < gatheredPassCount && !drawingFromGlowLight && gatheredAhead[pass].ready;
+    GatheredPass& gathered = ahead ? gatheredAhead[pass] : gatheredNow;
+    if (!ahead) gatherInto(gathered, pass);
+    bool limited = false;
+    if (pass == PassRay)
+        limited = limitLightShaftImageToCore();
+    else if (pass == PassShadow && ahead && gatheredAhead[PassLit].ready)
+        limited = limitShadowMapToSeenPart(gatheredAhead[PassLit]);
+    makeGatheredDraws(gathered, pass);
+    if (limited) endDrawLimit();
 }
 
 void drawAllActorsFromGlowLight() {

@@ -10,7 +10,10 @@
 //     where that smear can reach: elsewhere it would add exactly zero;
 //   - the light-shaft image itself is black but where the core shows, so
 //     its scenery (drawn black over a black clear) is drawn only where the
-//     core lands: elsewhere it would write the black that is there.
+//     core lands: elsewhere it would write the black that is there;
+//   - the main shadow map is read only where the camera sees a lit draw,
+//     so its casters are drawn only into the part of the map that the seen
+//     parts of the lit draws' boxes project to.
 // Every bound is conservative (a pixel of margin, whole target when a box
 // reaches behind the eye), so the pictures are those of full clears and
 // full draws.
@@ -82,8 +85,9 @@ struct BoundsState {
     std::unordered_map<unsigned, DeviceRect> writtenSinceClear;
     // The light-shaft image: where its non-black draws landed since its clear.
     DeviceRect brightInRayImage;
-    // While its pass draws: where a draw can still change the image.
-    DeviceRect rayLimit = DeviceRect::wholeTarget();
+    // While a limited pass draws: where a draw can still change what is
+    // seen of its target (whole: no limit).
+    DeviceRect drawLimit = DeviceRect::wholeTarget();
 };
 
 BoundsState& bounds() {
@@ -132,6 +136,132 @@ DrawPlacement placeDraw(const glm::mat4& modelViewProjection, const glm::vec3& b
     return placement;
 }
 
+namespace {
+
+// A point of a clipped polygon: camera clip coordinates and the model-space
+// point they came from (both are affine in the point, so both interpolate).
+struct ClipPoint {
+    glm::vec4 clip;
+    glm::vec3 point;
+};
+
+// A convex polygon cut by up to six planes: a quad gains at most one corner
+// per plane. Rounding on a face seen edge-on could add more; the polygon
+// then says so and the caller gives up its bound.
+struct ClipPolygon {
+    ClipPoint corners[10];
+    int count = 0;
+    bool overflowed = false;
+
+    void add(const ClipPoint& point) {
+        if (count < int(sizeof(corners) / sizeof(corners[0])))
+            corners[count++] = point;
+        else
+            overflowed = true;
+    }
+};
+
+// Cuts the polygon to the side of a clip plane where distance >= 0.
+ClipPolygon clipByPlane(const ClipPolygon& polygon, const glm::vec4& plane) {
+    ClipPolygon kept;
+    kept.overflowed = polygon.overflowed;
+    for (int i = 0; i < polygon.count; ++i) {
+        const ClipPoint& a = polygon.corners[i];
+        const ClipPoint& b = polygon.corners[(i + 1) % polygon.count];
+        const float da = glm::dot(plane, a.clip), db = glm::dot(plane, b.clip);
+        if (da >= 0.0f) kept.add(a);
+        if ((da >= 0.0f) != (db >= 0.0f)) {
+            const float t = da / (da - db);
+            kept.add({a.clip + (b.clip - a.clip) * t, a.point + (b.point - a.point) * t});
+        }
+    }
+    return kept;
+}
+
+// The rectangle on a target that a set of points covers.
+class TargetRect {
+public:
+    explicit TargetRect(const glm::mat4& targetClip) : targetClip_(targetClip) {}
+    void add(const glm::vec3& point) {
+        const glm::vec4 clip = targetClip_ * glm::vec4(point, 1.0f);
+        if (clip.w <= clipSlack * (std::fabs(clip.w) + 1.0f)) {
+            behindEye_ = true;  // projects without bound
+            return;
+        }
+        const glm::vec2 device = glm::vec2(clip) / clip.w;
+        low_ = points_ == 0 ? device : glm::min(low_, device);
+        high_ = points_ == 0 ? device : glm::max(high_, device);
+        ++points_;
+    }
+    DrawPlacement placement() const {
+        DrawPlacement placement;
+        placement.visible = points_ > 0 || behindEye_;
+        placement.whole = behindEye_;
+        if (placement.whole || !placement.visible) return placement;
+        placement.min = glm::max(low_, glm::vec2(-1.0f));
+        placement.max = glm::min(high_, glm::vec2(1.0f));
+        placement.visible = placement.min.x <= placement.max.x && placement.min.y <= placement.max.y;
+        return placement;
+    }
+
+private:
+    glm::mat4 targetClip_;
+    glm::vec2 low_{0.0f}, high_{0.0f};
+    int points_ = 0;
+    bool behindEye_ = false;
+};
+
+}  // namespace
+
+DrawPlacement placeSeenPart(const glm::mat4& cameraClip, const glm::mat4& targetClip, const glm::vec3& boxMin,
+                            const glm::vec3& boxMax) {
+    // The seen part (the box within the camera's view volume) is convex;
+    // its corners are those of the box's faces cut to the volume and the
+    // volume's corners that lie in the box. Its rectangle on the target is
+    // theirs.
+    TargetRect onTarget(targetClip);
+    auto corner = [&](int n) {
+        return glm::vec3((n & 1) ? boxMax.x : boxMin.x, (n & 2) ? boxMax.y : boxMin.y, (n & 4) ? boxMax.z : boxMin.z);
+    };
+    static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    // x >= -w, x <= w, y >= -w, y <= w, z >= -w, z <= w.
+    static const glm::vec4 planes[6] = {{1, 0, 0, 1},  {-1, 0, 0, 1}, {0, 1, 0, 1},
+                                        {0, -1, 0, 1}, {0, 0, 1, 1},  {0, 0, -1, 1}};
+    for (const auto& face : faces) {
+        ClipPolygon polygon;
+        for (int n : face) polygon.add({cameraClip * glm::vec4(corner(n), 1.0f), corner(n)});
+        for (const glm::vec4& plane : planes) polygon = clipByPlane(polygon, plane);
+        if (polygon.overflowed) {
+            DrawPlacement unbounded;
+            unbounded.whole = true;
+            return unbounded;
+        }
+        for (int i = 0; i < polygon.count; ++i) onTarget.add(polygon.corners[i].point);
+    }
+    const glm::mat4 toBox = glm::inverse(cameraClip);
+    const glm::vec3 slack = glm::max(boxMax - boxMin, glm::vec3(1.0f)) * 1e-4f;
+    for (int n = 0; n < 8; ++n) {
+        const glm::vec4 at =
+            toBox * glm::vec4((n & 1) ? 1.0f : -1.0f, (n & 2) ? 1.0f : -1.0f, (n & 4) ? 1.0f : -1.0f, 1.0f);
+        if (std::fabs(at.w) < 1e-20f) continue;
+        const glm::vec3 point = glm::vec3(at) / at.w;
+        if (glm::all(glm::greaterThanEqual(point, boxMin - slack)) &&
+            glm::all(glm::lessThanEqual(point, boxMax + slack)))
+            onTarget.add(point);
+    }
+    return onTarget.placement();
+}
+
+DrawPlacement unitePlacements(const DrawPlacement& a, const DrawPlacement& b) {
+    if (!a.visible) return b;
+    if (!b.visible) return a;
+    DrawPlacement both;
+    both.whole = a.whole || b.whole;
+    both.min = glm::min(a.min, b.min);
+    both.max = glm::max(a.max, b.max);
+    return both;
+}
+
 void setDrawBoundsEnabled(bool enabled) {
     bounds().enabled = enabled;
     forgetDrawBounds();
@@ -146,22 +276,22 @@ void forgetDrawBounds() {
 
 void noteFramebufferBound(unsigned framebuffer) { bounds().boundFramebuffer = framebuffer; }
 
-void limitLightShaftDraws(const DrawPlacement& core) {
+void limitDraws(const DrawPlacement& region) {
     BoundsState& state = bounds();
-    state.rayLimit = DeviceRect::wholeTarget();
-    if (!state.enabled || core.whole) return;
-    state.rayLimit = DeviceRect{};  // the core is off the image: all stays black
-    if (!core.visible || core.min.x > core.max.x || core.min.y > core.max.y) return;
-    state.rayLimit.empty = false;
-    state.rayLimit.min = core.min;
-    state.rayLimit.max = core.max;
+    state.drawLimit = DeviceRect::wholeTarget();
+    if (!state.enabled || region.whole) return;
+    state.drawLimit = DeviceRect{};  // nothing of the target can show
+    if (!region.visible || region.min.x > region.max.x || region.min.y > region.max.y) return;
+    state.drawLimit.empty = false;
+    state.drawLimit.min = region.min;
+    state.drawLimit.max = region.max;
 }
 
-void clearLightShaftLimit() { bounds().rayLimit = DeviceRect::wholeTarget(); }
+void clearDrawLimit() { bounds().drawLimit = DeviceRect::wholeTarget(); }
 
-void beginLightShaftLimit(const DrawPlacement& core) {
-    limitLightShaftDraws(core);
-    const DeviceRect& limit = bounds().rayLimit;
+void beginDrawLimit(const DrawPlacement& region) {
+    limitDraws(region);
+    const DeviceRect& limit = bounds().drawLimit;
     if (limit.whole || limit.empty) return;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -170,14 +300,14 @@ void beginLightShaftLimit(const DrawPlacement& core) {
     glScissor(pixels.x, pixels.y, pixels.width, pixels.height);
 }
 
-void endLightShaftLimit() {
-    const DeviceRect& limit = bounds().rayLimit;
+void endDrawLimit() {
+    const DeviceRect& limit = bounds().drawLimit;
     if (!limit.whole && !limit.empty) glDisable(GL_SCISSOR_TEST);
-    clearLightShaftLimit();
+    clearDrawLimit();
 }
 
-bool lightShaftDrawCanShow(const DrawPlacement& placement) {
-    const DeviceRect& limit = bounds().rayLimit;
+bool drawWithinLimit(const DrawPlacement& placement) {
+    const DeviceRect& limit = bounds().drawLimit;
     if (limit.whole) return true;
     if (limit.empty) return false;
     if (placement.whole) return true;
@@ -195,6 +325,16 @@ void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright) {
         rect.max = placement.max;
     }
     BoundsState& state = bounds();
+    // Under a limit the scissor keeps a draw inside it.
+    if (!state.drawLimit.whole && !rect.empty) {
+        if (rect.whole) {
+            rect = state.drawLimit;
+        } else {
+            rect.min = glm::max(rect.min, state.drawLimit.min);
+            rect.max = glm::min(rect.max, state.drawLimit.max);
+            rect.empty = state.drawLimit.empty || rect.min.x > rect.max.x || rect.min.y > rect.max.y;
+        }
+    }
     if (pass == PassShadow) {
         auto found = state.writtenSinceClear.find(state.boundFramebuffer);
         if (found != state.writtenSinceClear.end()) found->second.add(rect);

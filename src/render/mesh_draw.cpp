@@ -174,7 +174,7 @@ bool placeOnTarget(int pass, const glm::vec3& boxMin, const glm::vec3& boxMax) {
         return true;
     const DrawPlacement placement = placeDraw(toClip, boxMin, boxMax);
     if (!placement.visible) return false;
-    if (pass == PassRay && !lightShaftDrawCanShow(placement)) return false;
+    if (!drawWithinLimit(placement)) return false;
     const bool bright = std::max(drawColor.r, std::max(drawColor.g, drawColor.b)) > 0.0f;
     noteDrawPlaced(pass, placement, bright);
     return true;

@@ -95,18 +95,30 @@ void noteFramebufferBound(unsigned framebuffer);
 // rectangle; a light-shaft draw in a colour that is not black (bright)
 // widens the image's bright rectangle.
 void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright);
-// The light-shaft image is black but where the glowing core lands (core:
-// the placement of the core's box), so its other draws matter only there.
-// limitLightShaftDraws notes that rectangle: lightShaftDrawCanShow then
-// tells whether a draw's placement reaches it. A core off the image leaves
+// A pass whose draws can change what is seen of its target only within a
+// rectangle (region: a placement on the target) limits them to it:
+// drawWithinLimit then tells whether a draw's placement reaches it, and the
+// rectangle a shadow draw writes is cut to it. A region not visible leaves
 // nothing to draw; one reaching behind the eye, or draw bounds off, set no
-// limit. clearLightShaftLimit lifts it. The begin and end calls do the same
-// and also scissor the draws between them to the rectangle.
-void limitLightShaftDraws(const DrawPlacement& core);
-bool lightShaftDrawCanShow(const DrawPlacement& placement);
-void clearLightShaftLimit();
-void beginLightShaftLimit(const DrawPlacement& core);
-void endLightShaftLimit();
+// limit. clearDrawLimit lifts it. The begin and end calls do the same and
+// also scissor the draws between them to the rectangle (on the viewport).
+// Used by the light-shaft image (black but where the glowing core lands)
+// and the main shadow map (read only where the camera sees a surface).
+void limitDraws(const DrawPlacement& region);
+bool drawWithinLimit(const DrawPlacement& placement);
+void clearDrawLimit();
+void beginDrawLimit(const DrawPlacement& region);
+void endDrawLimit();
+
+// Where the part of a box (model space) that lies in the camera's view
+// volume lands on another target: cameraClip and targetClip take model
+// space to the camera's and to the target's clip space. Not visible when
+// no part of the box is seen.
+DrawPlacement placeSeenPart(const glm::mat4& cameraClip, const glm::mat4& targetClip, const glm::vec3& boxMin,
+                            const glm::vec3& boxMax);
+// The smallest placement holding both (a bound on the target for the
+// draws of both).
+DrawPlacement unitePlacements(const DrawPlacement& a, const DrawPlacement& b);
 // A shadow target is cleared in part only while the part written since its
 // last clear is at most this share of it; a larger part is cleared whole.
 constexpr double partialClearLargestShare = 0.3;

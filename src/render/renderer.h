@@ -97,8 +97,16 @@ void drawMesh(const Sphere& model, int pass);
 // for when the level's records are freed and replaced. A record drawn again
 // is simply uploaded again.
 void releaseModelCopies();
-// Draws every actor of physicsScene in one pass.
+// Draws every actor of physicsScene in one pass: the draws gathered for it
+// by gatherActorDraws, if any are waiting, else gathered now.
 void drawAllActors(int pass);
+// Gathers every actor's draws for one pass (PassShadow, PassLit or PassRay;
+// others are ignored) without drawing: the level getters, the poses and the
+// clock are read now, as drawAllActors(pass) would read them. The next
+// drawAllActors(pass) of this frame makes exactly these draws. When the lit
+// pass's draws are waiting, the main light's shadow map is drawn only where
+// they can read it. A frame gathers its passes in the order it draws them.
+void gatherActorDraws(int pass);
 // Draws every actor of physicsScene into one of the glow light's six depth
 // maps: drawAllActors(PassShadow), less the glowing ball's shining core. The
 // light sits inside the core, so the core would hide everything else from it.

@@ -32,6 +32,7 @@ public:
     void flush() override { next_.flush(); }
 
     void drawAllActors(int pass) override { next_.drawAllActors(pass); }
+    void gatherActorDraws(int pass) override { next_.gatherActorDraws(pass); }
     void drawAllActorsFromGlowLight() override { next_.drawAllActorsFromGlowLight(); }
     void drawMesh(const Sphere& model, int pass) override { next_.drawMesh(model, pass); }
     void setLightView(glm::vec3 eye, glm::vec3 target) override { next_.setLightView(eye, target); }

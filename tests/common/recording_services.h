@@ -93,6 +93,7 @@ public:
     void flush() override { record("flush"); }
 
     void drawAllActors(int pass) override { record("drawAllActors " + num(pass)); }
+    void gatherActorDraws(int pass) override { record("gatherActorDraws " + num(pass)); }
     void drawAllActorsFromGlowLight() override { record("drawAllActorsFromGlowLight"); }
     void drawMesh(const Sphere&, int pass) override { record("drawMesh " + num(pass)); }
     void setLightView(glm::vec3 eye, glm::vec3 target) override {

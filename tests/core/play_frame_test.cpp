@@ -51,6 +51,23 @@ TEST_P(PlayFramePasses, OrderOfCallsAndNumberOfActorPasses) {
     // All scene drawing after the step, beginning with the main shadow pass.
     const int mainShadowPass = services.all("drawAllActors " + std::to_string(PassShadow)).back();
     EXPECT_GT(mainShadowPass, step);
+    // Each of those passes gathered its actor draws once, in the order the
+    // passes draw, and all of them before the first pass drew.
+    std::vector<std::string> gathered, drawn;
+    int lastGather = -1, firstDraw = -1;
+    for (int i = step + 1; i < int(services.calls.size()); ++i) {
+        const std::string& call = services.calls[size_t(i)];
+        if (call.rfind("gatherActorDraws ", 0) == 0) {
+            gathered.push_back(call.substr(17));
+            lastGather = i;
+        } else if (call.rfind("drawAllActors ", 0) == 0) {
+            drawn.push_back(call.substr(14));
+            if (firstDraw < 0) firstDraw = i;
+        }
+    }
+    EXPECT_EQ(gathered, drawn);
+    EXPECT_LT(lastGather, firstDraw);
+    EXPECT_EQ(services.countPrefix("gatherActorDraws"), int(gathered.size()));
 
     // The swap, then the camera for the next frame, then two status queries.
     const int swap = services.first("swap");
@@ -148,6 +165,20 @@ TEST_F(PlayFrameTest, TheShadowLightShaftAndLitPassesSetUpTheirTargetsCallByCall
     ASSERT_GE(from, 0);
     ASSERT_LE(from + expected.size(), calls.size());
     EXPECT_EQ(std::vector<std::string>(calls.begin() + from, calls.begin() + from + expected.size()), expected);
+}
+
+// The light-shaft image's scenery is black: its draws are gathered in
+// black whatever colour the frames before left (a picture leaves white).
+TEST_F(PlayFrameTest, TheLightShaftDrawsAreGatheredInBlack) {
+    glowMode = true;
+    drawColor = glm::vec4(1.0f);
+    playFrame();
+    const std::vector<int> gathers = services.all("gatherActorDraws " + std::to_string(PassRay));
+    ASSERT_EQ(gathers.size(), 1u);
+    size_t ray = 0;  // how many gatherings came before it
+    for (int i = 0; i < gathers[0]; ++i) ray += services.calls[size_t(i)].rfind("gatherActorDraws ", 0) == 0;
+    ASSERT_LT(ray, services.gatherColors.size());
+    EXPECT_EQ(services.gatherColors[ray], glm::vec4(0, 0, 0, 1));
 }
 
 TEST_F(PlayFrameTest, BallPositionIsReadAtTheEndOfTheFrame) {

@@ -88,14 +88,14 @@ struct LimitCase {
     bool drawn;
 };
 
-class LightShaftLimit : public ::testing::TestWithParam<LimitCase> {
+class DrawLimit : public ::testing::TestWithParam<LimitCase> {
 protected:
-    void TearDown() override { clearLightShaftLimit(); }
+    void TearDown() override { clearDrawLimit(); }
 };
 
-TEST_P(LightShaftLimit, DrawnOnlyWhereItCanCoverTheCore) {
-    limitLightShaftDraws(rectangle({-0.2f, 0.1f}, {0.2f, 0.3f}));
-    EXPECT_EQ(lightShaftDrawCanShow(GetParam().draw), GetParam().drawn);
+TEST_P(DrawLimit, DrawnOnlyWhereItCanReachTheRegion) {
+    limitDraws(rectangle({-0.2f, 0.1f}, {0.2f, 0.3f}));
+    EXPECT_EQ(drawWithinLimit(GetParam().draw), GetParam().drawn);
 }
 
 DrawPlacement aroundTheEye() {
@@ -105,7 +105,7 @@ DrawPlacement aroundTheEye() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Draws, LightShaftLimit,
+    Draws, DrawLimit,
     ::testing::Values(LimitCase{"left_of_it", rectangle({-0.9f, 0.0f}, {-0.21f, 0.5f}), false},
                       LimitCase{"right_of_it", rectangle({0.21f, 0.0f}, {0.9f, 0.5f}), false},
                       LimitCase{"below_it", rectangle({-0.5f, -0.5f}, {0.5f, 0.09f}), false},
@@ -121,28 +121,185 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"reaching_behind_the_eye", aroundTheEye(), true}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
-TEST(LightShaftLimitCore, OffTheImageNothingIsDrawnBehindTheEyeEverything) {
+TEST(DrawLimitRegion, OffTheTargetNothingIsDrawnBehindTheEyeEverything) {
     DrawPlacement offImage;
     offImage.visible = false;
-    limitLightShaftDraws(offImage);
-    EXPECT_FALSE(lightShaftDrawCanShow(rectangle({-1.0f, -1.0f}, {1.0f, 1.0f})));
-    EXPECT_FALSE(lightShaftDrawCanShow(aroundTheEye()));
+    limitDraws(offImage);
+    EXPECT_FALSE(drawWithinLimit(rectangle({-1.0f, -1.0f}, {1.0f, 1.0f})));
+    EXPECT_FALSE(drawWithinLimit(aroundTheEye()));
 
-    limitLightShaftDraws(aroundTheEye());
-    EXPECT_TRUE(lightShaftDrawCanShow(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
+    limitDraws(aroundTheEye());
+    EXPECT_TRUE(drawWithinLimit(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
 
     // Lifted: every draw again.
-    limitLightShaftDraws(rectangle({-0.2f, 0.1f}, {0.2f, 0.3f}));
-    clearLightShaftLimit();
-    EXPECT_TRUE(lightShaftDrawCanShow(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
+    limitDraws(rectangle({-0.2f, 0.1f}, {0.2f, 0.3f}));
+    clearDrawLimit();
+    EXPECT_TRUE(drawWithinLimit(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
 
     // With the draw bounds off there is no limit.
     setDrawBoundsEnabled(false);
-    limitLightShaftDraws(offImage);
-    EXPECT_TRUE(lightShaftDrawCanShow(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
+    limitDraws(offImage);
+    EXPECT_TRUE(drawWithinLimit(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
     setDrawBoundsEnabled(true);
-    clearLightShaftLimit();
+    clearDrawLimit();
 }
+
+// The main shadow map is drawn only where the lit image can read it: the
+// part of each lit draw's box that the camera sees, placed on the map.
+// Camera for these cases: at the origin looking down -z, 90 degrees,
+// square, near 1, far 10, so the view volume at depth d spans -d..d. Map:
+// straight down from above, x / 20 across and -z / 20 up the map.
+const glm::mat4 kShortCamera = glm::perspective(glm::radians(90.0f), 1.0f, 1.0f, 10.0f);
+const glm::mat4 kTopDownMap(1.0f / 20, 0, 0, 0,   // x: across
+                            0, 0, 1.0f / 100, 0,  // y: depth
+                            0, -1.0f / 20, 0, 0,  // z: up the map
+                            0, 0, 0, 1);
+// A light 2 behind the eye looking the same way, 90 degrees: a point at
+// (x, y, z) lands at (x, y) / (2 - z), and nothing behind z = 2 has a place.
+const glm::mat4 kLightBehindEye = glm::perspective(glm::radians(90.0f), 1.0f, 1.0f, 100.0f) *
+                                  glm::lookAt(glm::vec3(0, 0, 2), glm::vec3(0, 0, -10), glm::vec3(0, 1, 0));
+
+// A light 4 ahead of the eye looking the same way: what lies nearer the
+// eye than z = -4 is behind it.
+const glm::mat4 kLightAhead = glm::perspective(glm::radians(90.0f), 1.0f, 1.0f, 100.0f) *
+                              glm::lookAt(glm::vec3(0, 0, -4), glm::vec3(0, 0, -10), glm::vec3(0, 1, 0));
+
+struct SeenPartCase {
+    const char* name;
+    glm::mat4 model, target;
+    glm::vec3 boxMin, boxMax;
+    bool visible, whole;
+    glm::vec2 min, max;  // on the target, when visible and bounded
+};
+
+class SeenPart : public ::testing::TestWithParam<SeenPartCase> {};
+
+TEST_P(SeenPart, WhereTheSeenPartOfTheBoxLandsOnTheTarget) {
+    const SeenPartCase& c = GetParam();
+    const DrawPlacement placement = placeSeenPart(kShortCamera * c.model, c.target * c.model, c.boxMin, c.boxMax);
+    EXPECT_EQ(placement.visible, c.visible);
+    if (!c.visible) return;
+    EXPECT_EQ(placement.whole, c.whole);
+    if (c.whole) return;
+    EXPECT_NEAR(placement.min.x, c.min.x, 1e-4f);
+    EXPECT_NEAR(placement.min.y, c.min.y, 1e-4f);
+    EXPECT_NEAR(placement.max.x, c.max.x, 1e-4f);
+    EXPECT_NEAR(placement.max.y, c.max.y, 1e-4f);
+}
+
+const glm::mat4 kNoModel(1.0f);
+// A 4 x 2 x 2 box turned a quarter round y (so 2 x 2 x 4) and moved 5 ahead.
+const glm::mat4 kTurnedAhead =
+    glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -5)), glm::radians(90.0f), glm::vec3(0, 1, 0));
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, SeenPart,
+    ::testing::Values(
+        SeenPartCase{"wholly in view",
+                     kNoModel,
+                     kTopDownMap,
+                     {-1, -1, -6},
+                     {1, 1, -4},
+                     true,
+                     false,
+                     {-0.05f, 0.2f},
+                     {0.05f, 0.3f}},
+        // Only |x| <= 5 of it is seen, at depth 5.
+        SeenPartCase{"wider than the view",
+                     kNoModel,
+                     kTopDownMap,
+                     {-30, -1, -5},
+                     {30, 1, -3},
+                     true,
+                     false,
+                     {-0.25f, 0.15f},
+                     {0.25f, 0.25f}},
+        SeenPartCase{"past the far plane",
+                     kNoModel,
+                     kTopDownMap,
+                     {-1, -1, -30},
+                     {1, 1, -8},
+                     true,
+                     false,
+                     {-0.05f, 0.4f},
+                     {0.05f, 0.5f}},
+        SeenPartCase{"through the near plane to behind the eye",
+                     kNoModel,
+                     kTopDownMap,
+                     {-1, -1, -3},
+                     {1, 1, 5},
+                     true,
+                     false,
+                     {-0.05f, 0.05f},
+                     {0.05f, 0.15f}},
+        SeenPartCase{"behind the eye", kNoModel, kTopDownMap, {-1, -1, 1}, {1, 1, 3}, false, false, {}, {}},
+        SeenPartCase{"beside the view", kNoModel, kTopDownMap, {20, -1, -5}, {30, 1, -3}, false, false, {}, {}},
+        // Its near and far faces cut the view volume's edges: at depth 6
+        // the view spans -6..6.
+        SeenPartCase{"a wall across the view",
+                     kNoModel,
+                     kTopDownMap,
+                     {-50, -50, -6},
+                     {50, 50, -5},
+                     true,
+                     false,
+                     {-0.3f, 0.25f},
+                     {0.3f, 0.3f}},
+        // No face of the box meets the view volume: all of the volume is seen.
+        SeenPartCase{"around the whole view volume",
+                     kNoModel,
+                     kTopDownMap,
+                     {-100, -100, -100},
+                     {100, 100, 100},
+                     true,
+                     false,
+                     {-0.5f, 0.05f},
+                     {0.5f, 0.5f}},
+        // A floor 2 to 3 below the eye comes into view 2 ahead.
+        SeenPartCase{"a floor below the eye",
+                     kNoModel,
+                     kTopDownMap,
+                     {-50, -3, -50},
+                     {50, -2, 50},
+                     true,
+                     false,
+                     {-0.5f, 0.1f},
+                     {0.5f, 0.5f}},
+        SeenPartCase{"placed by its model matrix",
+                     kTurnedAhead,
+                     kTopDownMap,
+                     {-2, -1, -1},
+                     {2, 1, 1},
+                     true,
+                     false,
+                     {-0.05f, 0.15f},
+                     {0.05f, 0.35f}},
+        // The box reaches behind the light, but the seen part (z -3..-1) lies
+        // in front of it: bounded, widest at z = -1.
+        SeenPartCase{"only the seen part is placed",
+                     kNoModel,
+                     kLightBehindEye,
+                     {-1, -1, -3},
+                     {1, 1, 5},
+                     true,
+                     false,
+                     {-1.0f / 3, -1.0f / 3},
+                     {1.0f / 3, 1.0f / 3}},
+        SeenPartCase{"seen part reaching behind the light",
+                     kNoModel,
+                     kLightAhead,
+                     {-1, -1, -6},
+                     {1, 1, -3},
+                     true,
+                     true,
+                     {},
+                     {}}),
+    [](const ::testing::TestParamInfo<SeenPartCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 // The overlay's bound is worked out from the shader's own smear: the two
 // must agree, or the bound would cut off light the shader adds.

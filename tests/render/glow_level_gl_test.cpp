@@ -24,6 +24,7 @@
 #include "core/start_up.h"
 #include "core/states.h"
 #include "forwarding_services.h"
+#include "frame_capture.h"
 #include "models/models.h"
 #include "physics/physics_world.h"
 #include "pin_loaded_libraries.h"
@@ -35,47 +36,14 @@
 
 namespace {
 
-constexpr int kWidth = 1024, kHeight = 768;
-
-// One RGBA frame as read from the window, rows bottom-up.
-struct Frame {
-    std::vector<unsigned char> rgba;
-    void read() {
-        rgba.assign(size_t(kWidth) * kHeight * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    }
-    bool empty() const { return rgba.empty(); }
-    // Mean of one channel over the square of pixels around (x, y) that
-    // reaches `reach` pixels out (0: the pixel alone).
-    double channel(int x, int y, int c, int reach) const {
-        double sum = 0;
-        int n = 0;
-        for (int dy = -reach; dy <= reach; ++dy)
-            for (int dx = -reach; dx <= reach; ++dx) {
-                int px = std::clamp(x + dx, 0, kWidth - 1), py = std::clamp(y + dy, 0, kHeight - 1);
-                sum += rgba[(size_t(py) * kWidth + size_t(px)) * 4 + size_t(c)];
-                ++n;
-            }
-        return sum / n;
-    }
-};
+using frame_capture::Frame;
+using frame_capture::kHeight;
+using frame_capture::kWidth;
+using frame_capture::lightShaftImage;
 
 struct Rgb {
     double r, g, b;
 };
-
-// The light-shaft image as the last frame left it, RGB, rows bottom-up.
-std::vector<unsigned char> lightShaftImage() {
-    std::vector<unsigned char> rgb(size_t(lightShaftImageSize) * lightShaftImageSize * 3, 0);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, rayTexture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    return rgb;
-}
 
 // The game's services with the keys held by the test, and what the window
 // showed: the whole frame before the swap, and the lit image alone (before
@@ -465,14 +433,10 @@ TEST_F(GlowLevelTest, BoundedDrawsAndClearsLeaveEveryPixelAsItWas) {
         const std::vector<unsigned char> fullImage = lightShaftImage();
         services->physicsStill = false;
         ASSERT_EQ(bounded.rgba.size(), full.rgba.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < full.rgba.size(); i += 4)
-            differing += !std::equal(&full.rgba[i], &full.rgba[i] + 3, &bounded.rgba[i]);
-        EXPECT_EQ(differing, 0u) << "pixels that differ from the whole clears and draws";
-        size_t differingTexels = 0;
-        for (size_t i = 0; i < fullImage.size(); i += 3)
-            differingTexels += !std::equal(&fullImage[i], &fullImage[i] + 3, &boundedImage[i]);
-        EXPECT_EQ(differingTexels, 0u) << "light-shaft texels that differ from the whole clears and draws";
+        EXPECT_EQ(frame_capture::differingPixels(bounded, full), 0u)
+            << "pixels that differ from the whole clears and draws";
+        EXPECT_EQ(frame_capture::differingTexels(boundedImage, fullImage), 0u)
+            << "light-shaft texels that differ from the whole clears and draws";
     }
     glfw2::setTimeSourceForTesting(nullptr);
 }

@@ -192,6 +192,14 @@ inline void drawPlayFrame(PlayScene& play, bool glowShining, bool glowFaces,
         lightProjectionMatrix = savedProjection;
         done("glow faces");
     }
+    // The actors' draws of the passes below, gathered ahead as the game
+    // gathers them.
+    gatherActorDraws(PassShadow);
+    if (glowShining) {
+        drawColor = glm::vec4(0, 0, 0, 1);
+        gatherActorDraws(PassRay);
+    }
+    gatherActorDraws(PassLit);
     // Main shadow: depth from the level's light.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.01f, 2.0f);
