@@ -2,9 +2,10 @@
 // drawn vertices' bounding box, so that the software rasteriser is spared
 // work whose result nobody sees:
 //   - a draw whose box lies wholly outside the clip volume is skipped;
-//   - a depth-only target remembers the rectangle its shadow draws wrote
-//     since its last clear, and the next clear clears that rectangle only
-//     (everything outside it still holds the clear value);
+//   - a depth-only target, and the light-shaft image, remember the
+//     rectangle their draws wrote since their last clear, and the next
+//     clear clears that rectangle only (everything outside it still holds
+//     the clear value);
 //   - the light-shaft image remembers where its bright (non-black) draws
 //     landed, and the overlay that smears it towards the core is drawn only
 //     where that smear can reach: elsewhere it would add exactly zero;
@@ -80,8 +81,9 @@ PixelRect pixelsOf(const DeviceRect& rect, const GLint viewport[4]) {
 struct BoundsState {
     bool enabled = true;
     unsigned boundFramebuffer = 0;
-    // Depth-only targets: what their shadow draws wrote since the last clear.
-    // A target not listed yet is taken as written all over.
+    // The shadow targets and the light-shaft image: what their draws wrote
+    // since the last clear. A target not listed yet is taken as written
+    // all over.
     std::unordered_map<unsigned, DeviceRect> writtenSinceClear;
     // The light-shaft image: where its non-black draws landed since its clear.
     DeviceRect brightInRayImage;
@@ -335,12 +337,11 @@ void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright) {
             rect.empty = state.drawLimit.empty || rect.min.x > rect.max.x || rect.min.y > rect.max.y;
         }
     }
-    if (pass == PassShadow) {
+    if (pass == PassShadow || pass == PassRay) {
         auto found = state.writtenSinceClear.find(state.boundFramebuffer);
         if (found != state.writtenSinceClear.end()) found->second.add(rect);
-    } else if (pass == PassRay && bright) {
-        state.brightInRayImage.add(rect);
     }
+    if (pass == PassRay && bright) state.brightInRayImage.add(rect);
 }
 
 void clearBoundTarget(bool color, bool depth) {
@@ -354,10 +355,11 @@ void clearBoundTarget(bool color, bool depth) {
     BoundsState& state = bounds();
     const unsigned target = state.boundFramebuffer;
     if (target == rayFbo && color) state.brightInRayImage = DeviceRect{};
-    // Only the shadow targets are cleared in part: depth alone, on a
-    // framebuffer of our own.
-    const bool shadowTarget = target != 0 && depth && !color && state.enabled;
-    if (!shadowTarget) {
+    // Only targets whose every draw is noted are cleared in part: the shadow
+    // targets (depth alone, on a framebuffer of our own) and the light-shaft
+    // image (its colour and depth together).
+    const bool notedTarget = state.enabled && target != 0 && depth && (!color || target == rayFbo);
+    if (!notedTarget) {
         glClear(mask);
         return;
     }

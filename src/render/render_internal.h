@@ -119,8 +119,9 @@ DrawPlacement placeSeenPart(const glm::mat4& cameraClip, const glm::mat4& target
 // The smallest placement holding both (a bound on the target for the
 // draws of both).
 DrawPlacement unitePlacements(const DrawPlacement& a, const DrawPlacement& b);
-// A shadow target is cleared in part only while the part written since its
-// last clear is at most this share of it; a larger part is cleared whole.
+// A shadow target or the light-shaft image is cleared in part only while
+// the part written since its last clear is at most this share of it; a
+// larger part is cleared whole.
 constexpr double partialClearLargestShare = 0.3;
 
 // Where the light-shaft overlay can add light, in the image's texture

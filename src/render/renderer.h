@@ -78,8 +78,9 @@ void createRayTarget();
 // Binds a framebuffer (0: the window).
 void bindFramebuffer(unsigned framebuffer);
 // Clears the bound framebuffer's colour and/or depth (with the window's
-// unused stencil). A shadow target is cleared only where its shadow draws
-// wrote since its last clear: the rest still holds the clear value.
+// unused stencil). A shadow target and the light-shaft image are cleared
+// only where their draws wrote since their last clear: the rest still holds
+// the clear value.
 void clearBoundTarget(bool color, bool depth);
 
 // ---- Light matrices (see globals.h for the spaces).
