@@ -103,10 +103,10 @@ void mainShadowPass(PlayServices& services) {
         [&services] { services.drawAllActors(PassShadow); });
 }
 
-// The light-shaft source image: black scenery, the glowing core bright.
+// The light-shaft source image: black scenery, the glowing core bright
+// (its draws were gathered in those colours).
 void lightShaftPass(PlayServices& services) {
     beginColorPass(services, rayFbo, lightShaftImageSize, lightShaftImageSize);
-    drawColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     services.drawAllActors(PassRay);
     services.bindTexture(UnitLightShaft, rayTexture);
 }

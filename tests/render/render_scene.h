@@ -220,7 +220,6 @@ inline void drawPlayFrame(PlayScene& play, bool glowShining, bool glowFaces,
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glCullFace(GL_BACK);
-        drawColor = glm::vec4(0, 0, 0, 1);
         drawAllActors(PassRay);
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_2D, rayTexture);
