@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "models/models.h"
@@ -100,6 +102,12 @@ void reportContext() {
         printLine("Illegal operation did NOT cause an error message. :(\n");
 }
 
+GlErrorRepeats glErrorRepeats;
+
+std::string repeatedLine(const char* line, int repeats) {
+    return std::string(line) + " (repeated " + std::to_string(repeats) + (repeats == 1 ? " time)" : " times)");
+}
+
 void deleteShader(unsigned& name) {
     if (name != 0) glDeleteShader(name);
     name = 0;
@@ -129,6 +137,36 @@ const char* glErrorText(unsigned error) {
             return "GL: Unknown error.";
     }
 }
+
+std::vector<std::string> GlErrorRepeats::report(unsigned error, double now) {
+    std::vector<std::string> lines;
+    const char* line = glErrorText(error);
+    const bool intervalPassed = now - lastPrinted_ >= glErrorRepeatInterval;
+    if (line == nullptr || line == last_) {
+        if (line != nullptr) {
+            if (repeats_ == 0 && intervalPassed) {
+                lines.push_back(line);  // back after a quiet while: a new report
+                lastPrinted_ = now;
+                return lines;
+            }
+            ++repeats_;
+        }
+        if (repeats_ > 0 && intervalPassed) {
+            lines.push_back(repeatedLine(last_, repeats_));
+            repeats_ = 0;
+            lastPrinted_ = now;
+        }
+        return lines;
+    }
+    if (repeats_ > 0) lines.push_back(repeatedLine(last_, repeats_));
+    lines.push_back(line);
+    last_ = line;
+    repeats_ = 0;
+    lastPrinted_ = now;
+    return lines;
+}
+
+void resetGlErrorReport() { glErrorRepeats = GlErrorRepeats(); }
 
 void initGraphics() {
     if (!glfwInit()) {
@@ -189,8 +227,9 @@ unsigned loadPictureTexture(const char* path) {
 }
 
 void reportGlError() {
-    const char* text = glErrorText(glGetError());
-    if (text != nullptr) printLine(text);
+    // One read a frame; a driver that keeps raising the same error (a program
+    // that did not link) gets its line once and then a count now and then.
+    for (const std::string& line : glErrorRepeats.report(glGetError(), glfwGetTime())) printLine(line.c_str());
 }
 
 void shutdownGraphics() {

@@ -2,6 +2,7 @@
 // game's other folders use render/renderer.h only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
@@ -11,6 +12,8 @@ class NxActor;
 class NxShape;
 
 // ---- Shader sources.
+// A source file larger than this is not read (the game's own are a few KiB).
+constexpr std::size_t shaderSourceLimit = 1024 * 1024;
 // Rewrites a "#version 150" directive to "#version 130" when the context
 // only knows GLSL below 1.50 (glslVersion = major * 100 + minor, 0 unknown).
 std::string adaptShaderSourceVersion(const std::string& source, int glslVersion);

@@ -1,15 +1,17 @@
 // The five GLSL programs, built once at start-up from the ten source files at
 // the root of the run-time tree (the working directory). Failures print the
-// driver's info log and start-up goes on with the broken program stored.
+// driver's info log and the file it came from, and start-up goes on with the
+// broken program stored.
 #include <GL/glew.h>
 
-#include <fstream>
+#include <cstddef>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gl/gl_context.h"
+#include "platform/paths/paths.h"
 #include "render/render_internal.h"
 #include "render/renderer.h"
 
@@ -58,13 +60,28 @@ const ProgramLink programLinks[] = {
     {&rayRenderProgram, &rayRenderVertexShader, &rayRenderFragmentShader, false, "Ray-Render-Shader-program"},
 };
 
-// Whole file as text; a missing or unreadable file gives an empty string.
-std::string readWholeFile(const char* path) {
-    std::ifstream stream(path);
-    if (!stream) return std::string();
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
+const char* stageName(GLenum kind) { return kind == GL_VERTEX_SHADER ? "vertex shader" : "fragment shader"; }
+
+const ShaderSource* sourceOf(const unsigned* name) {
+    for (const ShaderSource& source : shaderSources)
+        if (source.name == name) return &source;
+    return nullptr;
+}
+
+// The whole source into text; false, with why in a few words, when the file
+// is missing, not a regular file, larger than shaderSourceLimit or empty.
+bool readShaderSource(const char* file, std::string& text, std::string& why) {
+    std::vector<unsigned char> bytes;
+    if (!readGameFile(file, shaderSourceLimit, bytes)) {
+        why = gameFileFailure();
+        return false;
+    }
+    if (bytes.empty()) {
+        why = "empty file";
+        return false;
+    }
+    text.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 void printInfoLog(GLint length, bool isProgram, GLuint object) {
@@ -79,10 +96,19 @@ void printInfoLog(GLint length, bool isProgram, GLuint object) {
     std::cout << log.c_str() << std::endl;
 }
 
-// One of the ten shaders into its global, with its console line; returns
-// the text it compiled (the file, version-adapted).
+// One of the ten shaders into its global, with its console lines; returns
+// the text it compiled (the file, version-adapted). A source that cannot be
+// read is one line naming the file, and is not handed to the compiler: its
+// shader object stays uncompiled, so its program reports a link error.
 std::string compileShader(const ShaderSource& source, int glslVersion) {
-    std::string text = adaptShaderSourceVersion(readWholeFile(source.file), glslVersion);
+    std::string text, why;
+    if (!readShaderSource(source.file, text, why)) {
+        *source.name = glCreateShader(source.kind);
+        std::cout << source.label << ": cannot read " << stageName(source.kind) << " \"" << source.file << "\": " << why
+                  << std::endl;
+        return std::string();
+    }
+    text = adaptShaderSourceVersion(text, glslVersion);
     if (compileShaderObject(source.kind, text, *source.name)) {
         std::cout << source.label << " loaded and compiled successfully." << std::endl;
         return text;
@@ -91,6 +117,8 @@ std::string compileShader(const ShaderSource& source, int glslVersion) {
     glGetShaderiv(*source.name, GL_INFO_LOG_LENGTH, &length);
     std::cout << source.label << " compile error:\n\n";
     printInfoLog(length, false, *source.name);
+    std::cout << source.label << ": " << stageName(source.kind) << " \"" << source.file << "\" did not compile."
+              << std::endl;
     return text;
 }
 
@@ -103,6 +131,10 @@ void linkProgram(const ProgramLink& link) {
     glGetProgramiv(*link.name, GL_INFO_LOG_LENGTH, &length);
     std::cout << link.label << " link error:\n\n";
     printInfoLog(length, true, *link.name);
+    const ShaderSource* vertex = sourceOf(link.vertexShader);
+    const ShaderSource* fragment = sourceOf(link.fragmentShader);
+    std::cout << link.label << ": the program of \"" << (vertex != nullptr ? vertex->file : "?") << "\" and \""
+              << (fragment != nullptr ? fragment->file : "?") << "\" did not link." << std::endl;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "pin_loaded_libraries.h"
@@ -67,6 +68,54 @@ TEST(GlErrorText, EveryCodeHasItsLine) {
         else
             EXPECT_STREQ(line, testCase.line) << std::hex << testCase.code;
     }
+}
+
+// The same error in every frame: its line once, then a count at most every
+// five seconds; another error, or a quiet spell, ends the count.
+TEST(GlErrorRepeats, RepeatsAreCountedAndPrintedNowAndThen) {
+    const std::string illegal = "GL: Operation illegal in current state.";
+    const std::string range = "GL: enum argument out of range.";
+    const struct Step {
+        unsigned code;
+        double time;
+        std::vector<std::string> lines;
+    } steps[] = {
+        {GL_NO_ERROR, 0.0, {}},
+        {GL_INVALID_OPERATION, 1.0, {illegal}},  // first: at once
+        {GL_INVALID_OPERATION, 1.5, {}},
+        {GL_INVALID_OPERATION, 2.0, {}},
+        {GL_NO_ERROR, 3.0, {}},
+        {GL_INVALID_VALUE, 4.0, {}},  // prints nothing, and counts as nothing
+        {GL_INVALID_OPERATION, 5.5, {}},
+        {GL_INVALID_OPERATION, 6.0, {illegal + " (repeated 4 times)"}},  // five seconds after the first
+        {GL_INVALID_OPERATION, 7.0, {}},
+        {GL_NO_ERROR, 10.9, {}},
+        {GL_NO_ERROR, 11.0, {illegal + " (repeated 1 time)"}},  // stopped: the count comes all the same
+        {GL_NO_ERROR, 30.0, {}},
+        {GL_INVALID_OPERATION, 40.0, {illegal}},  // back after a quiet spell: a new report
+        {GL_INVALID_OPERATION, 41.0, {}},
+        {GL_INVALID_OPERATION, 42.0, {}},
+        {GL_INVALID_ENUM, 43.0, {illegal + " (repeated 2 times)", range}},  // another error: count, then it
+        {GL_INVALID_OPERATION, 43.1, {illegal}},
+        {GL_STACK_OVERFLOW, 43.2, {"GL: Unknown error."}},
+        {GL_STACK_UNDERFLOW, 43.3, {}},  // the same line as the overflow
+        {GL_NO_ERROR, 48.2, {"GL: Unknown error. (repeated 1 time)"}},
+    };
+    GlErrorRepeats repeats;
+    for (const Step& step : steps)
+        EXPECT_EQ(repeats.report(step.code, step.time), step.lines) << std::hex << step.code << " at " << step.time;
+}
+
+// A frame-rate run of one error: a minute at 60 frames a second.
+TEST(GlErrorRepeats, AMinuteOfTheSameErrorIsTwelveLines) {
+    GlErrorRepeats repeats;
+    std::vector<std::string> lines;
+    for (int frame = 0; frame < 3600; ++frame)
+        for (std::string& line : repeats.report(GL_INVALID_OPERATION, frame / 60.0)) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "GL: Operation illegal in current state.");
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], "GL: Operation illegal in current state. (repeated 300 times)") << i;
 }
 
 // ---- Start-up, the error report and shutdown, in this order. ----------------
@@ -149,6 +198,23 @@ TEST(Graphics, ReportGlErrorPrintsAtMostOneLineAndClearsTheFlag) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     EXPECT_EQ(reportCapturingOutput(), "GL: Operation illegal in current state.\n");
     EXPECT_EQ(reportCapturingOutput(), "");
+}
+
+TEST(Graphics, ReportGlErrorCountsAnErrorThatComesEveryFrame) {
+    resetGlErrorReport();
+    int frame = 0;  // 60 frames a second
+    glfw2::setTimeSourceForTesting([&frame] { return 500.0 + frame / 60.0; });
+    std::string output;
+    for (; frame < 400; ++frame) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0xBAD);  // GL_INVALID_OPERATION, as a broken program's draws raise
+        output += reportCapturingOutput();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glfw2::setTimeSourceForTesting(nullptr);
+    EXPECT_EQ(output,
+              "GL: Operation illegal in current state.\n"
+              "GL: Operation illegal in current state. (repeated 300 times)\n");
+    resetGlErrorReport();
 }
 
 TEST(Graphics, ShutdownAfterTheWindowLibraryDeletesNothingAndRepeats) {

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -234,31 +236,153 @@ TEST_F(GlTest, EveryProgramDeclaresExactlyWhatItsPassFeedsWithTheRightTypes) {
     }
 }
 
-TEST_F(GlTest, AMissingSourceReportsItsLinkErrorAndTheOthersStillBuild) {
+// The ten sources copied into a scratch folder, one of them broken by the
+// case; buildShaderPrograms run there, with its console text.
+struct BrokenSource {
+    const char* name;
+    const char* file;
+    enum { Missing, Empty, Folder, TooLarge, SyntaxError } damage;
+    // Lines expected in the output, each whole and in this order (the info
+    // logs between them are the driver's own).
+    std::vector<std::string> lines;
+    const char* brokenProgramLabel;
+};
+
+const BrokenSource brokenSources[] = {
+    {"MissingFragment",
+     "ray.frag",
+     BrokenSource::Missing,
+     {"Ray Fragment-shader: cannot read fragment shader \"ray.frag\": no such file", "Ray-Shader-program link error:",
+      "", "Ray-Shader-program: the program of \"ray.vert\" and \"ray.frag\" did not link."},
+     "Ray-Shader-program"},
+    {"MissingVertex",
+     "shadowmap.vert",
+     BrokenSource::Missing,
+     {"ShadowMap Shader: cannot read vertex shader \"shadowmap.vert\": no such file",
+      "Shadow-Shader-program link error:", "",
+      "Shadow-Shader-program: the program of \"shadowmap.vert\" and \"shadowmap.frag\" did not link."},
+     "Shadow-Shader-program"},
+    {"EmptyFile",
+     "menu_shader.frag",
+     BrokenSource::Empty,
+     {"Menu Fragment-shader: cannot read fragment shader \"menu_shader.frag\": empty file",
+      "menu-Shader-program link error:", "",
+      "menu-Shader-program: the program of \"menu_shader.vert\" and \"menu_shader.frag\" did not link."},
+     "menu-Shader-program"},
+    {"AFolder",
+     "ray_render.vert",
+     BrokenSource::Folder,
+     {"Ray Render Shader: cannot read vertex shader \"ray_render.vert\": not a regular file",
+      "Ray-Render-Shader-program link error:", "",
+      "Ray-Render-Shader-program: the program of \"ray_render.vert\" and \"ray_render.frag\" did not link."},
+     "Ray-Render-Shader-program"},
+    {"LargerThanOneMebibyte",
+     "simple_shader.vert",
+     BrokenSource::TooLarge,
+     {"Vertex-shader: cannot read vertex shader \"simple_shader.vert\": larger than 1048576 bytes",
+      "Shader-program link error:", "",
+      "Shader-program: the program of \"simple_shader.vert\" and \"simple_shader.frag\" did not link."},
+     "Shader-program"},
+    {"SyntaxError",
+     "simple_shader.frag",
+     BrokenSource::SyntaxError,
+     {"Fragment-shader compile error:", "", "Fragment-shader: fragment shader \"simple_shader.frag\" did not compile.",
+      "Shader-program link error:", "",
+      "Shader-program: the program of \"simple_shader.vert\" and \"simple_shader.frag\" did not link."},
+     "Shader-program"},
+};
+
+void PrintTo(const BrokenSource& broken, std::ostream* os) { *os << broken.name; }
+
+class BrokenSources : public GlTest, public ::testing::WithParamInterface<BrokenSource> {};
+
+// Each line of text, without its line end.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+TEST_P(BrokenSources, NameTheFileAndTheOthersStillBuild) {
     namespace fs = std::filesystem;
+    const BrokenSource& broken = GetParam();
     fs::path original = fs::current_path();
     fs::path scratch = fs::temp_directory_path() / ("qv-render-shaders-" + std::to_string(getpid()));
+    fs::remove_all(scratch);
     fs::create_directories(scratch);
-    for (const char* file : {"ray_render.vert", "ray_render.frag", "ray.vert", "shadowmap.vert", "shadowmap.frag",
-                             "menu_shader.vert", "menu_shader.frag", "simple_shader.vert", "simple_shader.frag"})
-        fs::copy_file(original / file, scratch / file, fs::copy_options::overwrite_existing);
+    const char* files[] = {"ray_render.vert",    "ray_render.frag",   "ray.vert",         "ray.frag",
+                           "shadowmap.vert",     "shadowmap.frag",    "menu_shader.vert", "menu_shader.frag",
+                           "simple_shader.vert", "simple_shader.frag"};
+    for (const char* file : files) fs::copy_file(original / file, scratch / file);
+    fs::path target = scratch / broken.file;
+    std::string source;
+    {
+        std::ifstream in(target);
+        source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::remove(target);
+    switch (broken.damage) {
+        case BrokenSource::Missing:
+            break;
+        case BrokenSource::Empty:
+            std::ofstream(target).flush();
+            break;
+        case BrokenSource::Folder:
+            fs::create_directory(target);
+            break;
+        case BrokenSource::TooLarge:
+            // Still valid GLSL: only its size refuses it.
+            std::ofstream(target) << source << std::string(1024 * 1024 - source.size() + 1, '\n');
+            break;
+        case BrokenSource::SyntaxError: {
+            std::string text = source;
+            text.insert(text.find('\n') + 1, "this is not GLSL;\n");
+            std::ofstream(target) << text;
+            break;
+        }
+    }
     fs::current_path(scratch);
-    glDisable(GL_DEBUG_OUTPUT);  // the failed compile is expected here
+    glDisable(GL_DEBUG_OUTPUT);  // the failed compile and link are expected here
     testing::internal::CaptureStdout();
     buildShaderPrograms();
     std::string output = testing::internal::GetCapturedStdout();
     fs::current_path(original);
     fs::remove_all(scratch);
 
-    EXPECT_NE(output.find("Ray-Shader-program link error:\n\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("Shader-program linked successfully.\n\n"), std::string::npos);
-    EXPECT_NE(output.find("Ray-Render-Shader-program linked successfully.\n\n"), std::string::npos);
-    EXPECT_EQ(output.find("Ray Fragment-shader loaded"), std::string::npos);
+    // The expected lines, in order, each a whole line of the output.
+    std::vector<std::string> lines = linesOf(output);
+    auto at = lines.begin();
+    for (const std::string& line : broken.lines) {
+        at = std::find(at, lines.end(), line);
+        ASSERT_NE(at, lines.end()) << "missing or out of order: " << line << "\n" << output;
+        ++at;
+    }
+    // Four programs still link; the broken one prints no success line, and
+    // an unreadable source no compile log of an empty text.
+    int linked = 0;
+    const std::string success = " linked successfully.";
+    for (const std::string& line : lines)
+        linked +=
+            line.size() > success.size() && line.compare(line.size() - success.size(), success.size(), success) == 0;
+    EXPECT_EQ(linked, 4) << output;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(broken.brokenProgramLabel) + " linked successfully."),
+              0);
+    if (broken.damage != BrokenSource::SyntaxError) {
+        EXPECT_EQ(output.find("compile error"), std::string::npos) << output;
+    }
+    for (unsigned* name :
+         {&rayRenderVertexShader, &rayRenderFragmentShader, &rayVertexShader, &rayFragmentShader, &shadowVertexShader,
+          &shadowFragmentShader, &menuVertexShader, &menuFragmentShader, &simpleVertexShader, &simpleFragmentShader,
+          &simpleProgram, &menuProgram, &shadowProgram, &rayProgram, &rayRenderProgram})
+        EXPECT_NE(*name, 0u);
 
     // Drawing with the broken program produces nothing but must not crash.
     Sphere box;
     addBox(box, glm::vec3(0), glm::vec3(1));
-    drawMesh(box, PassRay);
+    for (int pass : {PassShadow, PassLit, PassRay, PassRayOverlay, PassPicture}) drawMesh(box, pass);
     while (glGetError() != GL_NO_ERROR) {
     }
     // Back to the real programs for the tests that follow.
@@ -267,6 +391,11 @@ TEST_F(GlTest, AMissingSourceReportsItsLinkErrorAndTheOthersStillBuild) {
     testing::internal::GetCapturedStdout();
     glEnable(GL_DEBUG_OUTPUT);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shaders, BrokenSources, ::testing::ValuesIn(brokenSources),
+                         [](const ::testing::TestParamInfo<BrokenSource>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ShaderVersion, OnlyContextsWithoutGlsl150GetTheDirectiveRewritten) {
     std::string source = "#version 150\nvoid main() {}\n";
@@ -305,6 +434,51 @@ TEST_F(GlTest, AllTargetsAreCompleteDistinctAndCreatedSilently) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     createGlowShadowTarget(6);  // no seventh face: nothing happens
     createGlowShadowTarget(-1);
+}
+
+// A driver that finds every framebuffer incomplete.
+GLenum GLAPIENTRY everyFramebufferIncomplete(GLenum) { return GL_FRAMEBUFFER_UNSUPPORTED_EXT; }
+
+TEST_F(GlTest, IncompleteTargetsPrintTheirLinesAndStartUpGoesOn) {
+    const unsigned savedTextures[] = {shadowTexture, cubeShadowTexture, rayTexture};
+    const unsigned savedFbos[] = {shadowFbo, cubeShadowFbo, rayFbo};
+    unsigned savedGlowTextures[6], savedGlowFbos[6];
+    std::copy(std::begin(glowShadowTexture), std::end(glowShadowTexture), savedGlowTextures);
+    std::copy(std::begin(glowShadowFbo), std::end(glowShadowFbo), savedGlowFbos);
+    const PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC realCheck = glCheckFramebufferStatusEXT;
+    glCheckFramebufferStatusEXT = everyFramebufferIncomplete;
+
+    testing::internal::CaptureStdout();
+    createCubeShadowTarget();
+    createShadowTarget();
+    for (int face = 0; face < 6; ++face) createGlowShadowTarget(face);
+    createRayTarget();
+    const std::string output = testing::internal::GetCapturedStdout();
+    glCheckFramebufferStatusEXT = realCheck;
+
+    // Cube, main shadow, glow face 0 (faces 1 to 5 are not tested), light shafts.
+    EXPECT_EQ(output,
+              "GL_FRAMEBUFFER_COMPLETE_EXT failed, CANNOT use CUBEMAP FBO\n"
+              "GL_FRAMEBUFFER_COMPLETE_EXT failed, CANNOT use FBO\n"
+              "GL_FRAMEBUFFER_COMPLETE_EXT failed, CANNOT use FBO\n"
+              "RAY FAILES \n RAY FAILED \n RAY FAILED\n");
+    // Every target was made all the same.
+    for (unsigned name : {shadowTexture, cubeShadowTexture, rayTexture}) EXPECT_TRUE(glIsTexture(name));
+    for (unsigned name : glowShadowTexture) EXPECT_TRUE(glIsTexture(name));
+    for (unsigned name : {shadowFbo, cubeShadowFbo, rayFbo}) EXPECT_TRUE(glIsFramebuffer(name));
+    for (unsigned name : glowShadowFbo) EXPECT_TRUE(glIsFramebuffer(name));
+
+    // Back to the targets made at start-up.
+    bindFramebuffer(0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    for (unsigned name : {shadowTexture, cubeShadowTexture, rayTexture}) glDeleteTextures(1, &name);
+    glDeleteTextures(6, glowShadowTexture);
+    for (unsigned name : {shadowFbo, cubeShadowFbo, rayFbo}) glDeleteFramebuffers(1, &name);
+    glDeleteFramebuffers(6, glowShadowFbo);
+    shadowTexture = savedTextures[0], cubeShadowTexture = savedTextures[1], rayTexture = savedTextures[2];
+    shadowFbo = savedFbos[0], cubeShadowFbo = savedFbos[1], rayFbo = savedFbos[2];
+    std::copy(std::begin(savedGlowTextures), std::end(savedGlowTextures), glowShadowTexture);
+    std::copy(std::begin(savedGlowFbos), std::end(savedGlowFbos), glowShadowFbo);
 }
 
 // Side of a 2-D texture's level 0 (or of one cube face), in texels.

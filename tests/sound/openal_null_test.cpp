@@ -3,6 +3,7 @@
 // steps (core/game_sounds.cpp) through the game's own play services, as the
 // menu and the levels use them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -114,6 +115,25 @@ TEST_F(OpenalNull, FailedLoadsPrintOneLineAndGiveASilentSource) {
     const unsigned cut = load("short.wav", &output);
     EXPECT_EQ(output, "Failed to load Media\\short.wav" + sourceLine(cut));
     EXPECT_EQ(waveLoader->heldCount(), 0);
+
+    // A folder of a sound's name.
+    ASSERT_EQ(mkdir((folder + "/Media/folder.wav").c_str(), 0755), 0);
+    const unsigned notAFile = load("folder.wav", &output);
+    EXPECT_EQ(output, "Failed to load Media\\folder.wav" + sourceLine(notAFile));
+    EXPECT_EQ(bufferSize(notAFile), 0);
+
+    // Waves that read well but that OpenAL refuses to take into a buffer: no
+    // sample rate, and 16-bit data of an odd number of bytes.
+    writeFile(folder + "/Media/still.wav", riff({chunk("fmt ", pcm16Format(1, 0)), chunk("data", pattern(600))}));
+    const unsigned still = load("still.wav", &output);
+    EXPECT_EQ(output, "Failed to load Media\\still.wav" + sourceLine(still));
+    EXPECT_EQ(bufferSize(still), 0);
+    writeFile(folder + "/Media/odd.wav", riff({chunk("fmt ", pcm16Format()), chunk("data", pattern(601))}));
+    const unsigned odd = load("odd.wav", &output);
+    EXPECT_EQ(output, "Failed to load Media\\odd.wav" + sourceLine(odd));
+    EXPECT_EQ(bufferSize(odd), 0);
+    EXPECT_EQ(waveLoader->heldCount(), 0);
+    EXPECT_EQ(al().alGetError(), AL_NO_ERROR);  // the refusals were read, not left behind
 }
 
 TEST_F(OpenalNull, SoundPathIsBoundedBy260Characters) {

@@ -1,0 +1,70 @@
+// The ways graphics start-up ends the process: no window library, no window
+// from any of the three attempts, no GLEW. Each prints its line and ends
+// with exit code 1. The window library runs on a fake back end, so no
+// display is needed; each case runs in a child process (a death test) whose
+// standard output is sent to its standard error, where the test reads it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/window/window_internal.h"
+#include "render/renderer.h"
+
+namespace {
+
+// Fails where the case says; logs the calls that matter on standard error.
+class FailingBackend : public glfw2::detail::Backend {
+public:
+    bool initWorks = true;
+    bool windowOpens = false;
+
+    bool init() override { return initWorks; }
+    void terminate() override { std::fprintf(stderr, "[terminate]\n"); }
+    bool openWindow(const glfw2::detail::WindowRequest& request) override {
+        std::fprintf(stderr, "[open %d.%d]\n", request.versionMajor, request.versionMinor);
+        return windowOpens;
+    }
+    void setTitle(const char*) override {}
+    bool closeRequested() override { return false; }
+    void swapBuffers() override {}
+    void pollEvents() override {}
+    bool keyDown(int) override { return false; }
+    void windowSize(int& width, int& height) override { width = 1024, height = 768; }
+    void cursorPosition(double& x, double& y) override { x = y = 0.0; }
+    void setCursorPosition(double, double) override {}
+    void setCursorHidden(bool) override {}
+    // No context behind the window: GLEW finds no GL version and fails.
+    void* procAddress(const char*) override { return nullptr; }
+};
+
+// initGraphics in the death test's child, its console lines on standard error.
+void startGraphicsOn(FailingBackend& backend) {
+    glfw2::detail::setBackendForTesting(&backend);
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    initGraphics();
+}
+
+TEST(GraphicsStartUpFailure, NoWindowLibrary) {
+    FailingBackend backend;
+    backend.initWorks = false;
+    EXPECT_EXIT(startGraphicsOn(backend), ::testing::ExitedWithCode(1), "^Could not init GLFW!\n$");
+}
+
+TEST(GraphicsStartUpFailure, NoWindowFromAnyAttemptShutsTheLibraryDown) {
+    FailingBackend backend;
+    EXPECT_EXIT(startGraphicsOn(backend), ::testing::ExitedWithCode(1),
+                "^GLFW initialized\n\\[open 3\\.2\\]\n\\[open 3\\.0\\]\n\\[open 1\\.0\\]\n"
+                "Failed to create OpenGL window!\n\\[terminate\\]\n$");
+}
+
+TEST(GraphicsStartUpFailure, NoGlewLeavesTheLibraryRunning) {
+    FailingBackend backend;
+    backend.windowOpens = true;
+    EXPECT_EXIT(startGraphicsOn(backend), ::testing::ExitedWithCode(1),
+                "^GLFW initialized\n\\[open 3\\.2\\]\nOpenGL 3\\.2 core context created\n"
+                "Could not init GLEW!\n$");
+}
+
+}  // namespace
