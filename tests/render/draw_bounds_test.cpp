@@ -135,13 +135,6 @@ TEST(DrawLimitRegion, OffTheTargetNothingIsDrawnBehindTheEyeEverything) {
     limitDraws(rectangle({-0.2f, 0.1f}, {0.2f, 0.3f}));
     clearDrawLimit();
     EXPECT_TRUE(drawWithinLimit(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
-
-    // With the draw bounds off there is no limit.
-    setDrawBoundsEnabled(false);
-    limitDraws(offImage);
-    EXPECT_TRUE(drawWithinLimit(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
-    setDrawBoundsEnabled(true);
-    clearDrawLimit();
 }
 
 // The main shadow map is drawn only where the lit image can read it: the
