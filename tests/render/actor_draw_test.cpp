@@ -400,6 +400,7 @@ TEST_F(FrameDrawsTest, TheFramePassesAreTheShadowMapTheLightShaftImageWhileShini
 // The light-shaft image's scenery is black whatever colour the frames
 // before left (a picture leaves white); only the core is bright.
 TEST_F(FrameDrawsTest, TheLightShaftDrawsAreGatheredInBlack) {
+    glowBall = nullptr;  // no ball to leave black behind in the shadow pass
     drawColor = glm::vec4(1.0f);
     FrameDraws frame = gatherFrameDraws(true);
     drawAllActors(frame, PassRay);
