@@ -17,7 +17,22 @@
 //     parts of the lit draws' boxes project to.
 // Every bound is conservative (a pixel of margin, whole target when a box
 // reaches behind the eye), so the pictures are those of full clears and
-// full draws.
+// full draws. Each has its own switch (DrawBound, render_internal.h).
+//
+// What each buys, frames a second with the bound on against the same
+// bound alone off, summed over the 22 scenes of the end-to-end benchmark
+// (quorvane_bounds_ab: one second each side, in turn, in one run, 24 s a
+// scene, on an 8-core machine shared with other work; 1 to 4 pairs per
+// bound and scene, so one scene's figure swings by tens of percent):
+//   skip off-target draws      -12% (one intro second at -93% while the
+//                                    hall loaded; level scenes mostly +5..+44%)
+//   partial clears              +4%
+//   overlay scissor            +13% (glow-light scenes +18, +39, +18%)
+//   light-shaft image to core   +0% (glow-light scenes -19, +44, +6%)
+//   shadow map to seen part    +11% (start views +42, +43, +13%)
+//   all of them                +17%
+// None measured a clear loss, so all stay; the light-shaft core limit is
+// the one still unproven and the first to measure again.
 #include <GL/glew.h>
 
 #include <algorithm>
