@@ -22,7 +22,7 @@ public:
     void terminateWindow() override {}
     void bindFramebuffer(unsigned) override {}
     void setViewport(int, int, int, int) override {}
-    void clear(bool, bool) override {}
+    void clear(unsigned, int, int, bool, bool) override {}
     void setColorMask(bool) override {}
     void cullFaces(CullSide) override {}
     void setShadowPolygonOffset(bool) override {}
@@ -31,8 +31,8 @@ public:
     void setWireframe(bool) override {}
     void reportGlError() override {}
     void flush() override {}
-    void drawAllActors(int) override {}
-    void gatherActorDraws(int) override {}
+    FrameDraws gatherFrameDraws(bool) override { return FrameDraws(); }
+    void drawAllActors(FrameDraws&, int) override {}
     void drawAllActorsFromGlowLight() override {}
     void drawMesh(const Sphere&, int) override {}
     void setLightView(glm::vec3, glm::vec3) override {}

@@ -12,7 +12,9 @@
 #   --profile    the binary is the pass-timing build (quorvane_profile): its
 #                console lines "pass-times: ..." are summed up per scene too.
 #   --bounds-ab  the binary is the draw-bounds A/B build (quorvane_bounds_ab):
-#                its lines "bounds-ab: on=fps off=fps" are summed up per scene.
+#                its lines "bounds-ab: <bound>-on=fps <bound>-off=fps" are summed
+#                up per scene (set BENCH_SECONDS higher: each line takes two
+#                seconds and a round of the bounds twelve).
 # Prints one table (scene, median fps, samples, state) and keeps a screenshot
 # of each scene in OUTPUT_DIR as <scene>.png.
 set -u
@@ -72,13 +74,13 @@ median() {  # HUD lines after FIRST up to LAST
 
 # Mean of each value over the lines a scene printed. A line reads
 # "pass-times: name=ms name=ms ..." (one per second) or
-# "bounds-ab: on=fps off=fps" (one per two seconds).
+# "bounds-ab: <bound>-on=fps <bound>-off=fps" (one per two seconds).
 pass_means() {  # console line after FIRST up to LAST
     sed -n "$(($1 + 1)),$2p" "$console" | grep "^$lines:" | awk '{
-        for (i = 2; i <= NF; ++i) { split($i, kv, "="); sum[kv[1]] += kv[2]; if (!(kv[1] in seen)) { seen[kv[1]] = 1; order[++n] = kv[1] } }
+        for (i = 2; i <= NF; ++i) { split($i, kv, "="); sum[kv[1]] += kv[2]; seen[kv[1]]++; if (seen[kv[1]] == 1) order[++n] = kv[1] }
         lines++ } END {
         if (lines == 0) { print "    (no '"$lines"' lines)"; exit }
-        for (i = 1; i <= n; ++i) printf "    %-20s %6.2f\n", order[i], sum[order[i]] / lines }'
+        for (i = 1; i <= n; ++i) printf "    %-22s %6.2f  (%d)\n", order[i], sum[order[i]] / seen[order[i]], seen[order[i]] }'
 }
 
 rows=()

@@ -1,12 +1,14 @@
 // The draw-bounds A/B build of the game (quorvane_bounds_ab): the real game,
-// with the renderer's draw bounds (culling of draws that land off their
-// target, partial clears of the shadow targets, the light-shaft overlay's
-// scissor) switched on for one second and off for the next, in turn. After
-// each pair of seconds the console gets one line
-//   bounds-ab: on=<fps> off=<fps>
-// so both settings are measured in the same process, the same scene and
-// the same minute: a slow machine or a long session weighs on both alike.
-// The pictures are the same either way; only the work differs.
+// with the renderer's draw bounds (render_internal.h, DrawBound) switched
+// second by second. Each pair of seconds measures one bound: the first with
+// every bound on, the second with that bound alone off; then the next bound
+// (and, last in the round, all of them at once). After each pair the
+// console gets one line
+//   bounds-ab: <bound>-on=<fps> <bound>-off=<fps>
+// so both sides of every bound are measured in the same process, the same
+// scene and the same few seconds: a slow machine, or other work on it,
+// weighs on both alike. The pictures are the same either way; only the work
+// differs.
 #include <chrono>
 #include <cstdio>
 
@@ -18,6 +20,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+struct Measured {
+    const char* name;
+    unsigned bounds;  // DrawBound values switched off in the second half of the pair
+};
+const Measured measured[] = {
+    {"skip-off-target", BoundSkipOffTarget},   {"partial-clears", BoundPartialClears},
+    {"overlay-scissor", BoundOverlayScissor},  {"light-shaft-core", BoundLightShaftCore},
+    {"shadow-seen-part", BoundShadowSeenPart}, {"all", AllDrawBounds},
+};
+constexpr int measuredCount = int(sizeof(measured) / sizeof(measured[0]));
+
 class BoundsAbServices final : public ForwardingPlayServices {
 public:
     explicit BoundsAbServices(PlayServices& game) : ForwardingPlayServices(game) {}
@@ -27,19 +40,24 @@ public:
         ++frames_;
         const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
         if (seconds < 1.0) return;
-        const bool on = drawBoundsEnabled();
-        (on ? onFps_ : offFps_) = frames_ / seconds;
-        if (!on) {
-            std::printf("bounds-ab: on=%.2f off=%.2f\n", onFps_, offFps_);
+        (off_ ? offFps_ : onFps_) = frames_ / seconds;
+        if (off_) {
+            const char* name = measured[current_].name;
+            std::printf("bounds-ab: %s-on=%.2f %s-off=%.2f\n", name, onFps_, name, offFps_);
             std::fflush(stdout);
+            current_ = (current_ + 1) % measuredCount;
         }
-        setDrawBoundsEnabled(!on);
+        off_ = !off_;
+        setDrawBoundsEnabled(true);
+        if (off_) setDrawBoundEnabled(DrawBound(measured[current_].bounds), false);
         frames_ = 0;
         start_ = Clock::now();
     }
 
 private:
     int frames_ = 0;
+    int current_ = 0;
+    bool off_ = false;
     Clock::time_point start_ = Clock::now();
     double onFps_ = 0.0, offFps_ = 0.0;
 };

@@ -69,9 +69,9 @@ public:
         beginPass();
         next_.bindFramebuffer(framebuffer);
     }
-    void drawAllActors(int pass) override {
+    void drawAllActors(FrameDraws& frame, int pass) override {
         drawing(passName(pass));
-        next_.drawAllActors(pass);
+        next_.drawAllActors(frame, pass);
     }
     void drawAllActorsFromGlowLight() override {
         drawing("glow-shadow");

@@ -171,7 +171,7 @@ void glowShadowPass() {
         const GlowFace& glow = glowFaces[face];
         // The first face sets the viewport; the later faces share it.
         drawDepthPass(
-            services, glowShadowFbo[face], face == 0 ? glowShadowMapSize : 0,
+            services, glowShadowFbo[face], glowShadowMapSize, face == 0,
             [&] {
                 if (glow.viewFromRenderer)
                     services.setLightView(p, p + glow.direction);

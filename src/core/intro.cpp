@@ -8,6 +8,7 @@
 #include "core/play_services.h"
 #include "core/states.h"
 #include "platform/window/window.h"
+#include "render/renderer.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void loadIntroAssets() {
 void introFrame() {
     PlayServices& services = playServices();
     services.bindFramebuffer(0);
-    services.clear(true, true);
+    services.clear(0, gameWindowWidth, gameWindowHeight, true, true);
     setUpScreenQuad();
 
     // Timed pictures, tinted by the fade as it stood when the frame began.

@@ -5,11 +5,11 @@
 #include "core/play_services.h"
 #include "render/renderer.h"
 
-void drawDepthPass(PlayServices& services, unsigned framebuffer, int side, const std::function<void()>& aimLight,
-                   const std::function<void()>& drawCasters) {
+void drawDepthPass(PlayServices& services, unsigned framebuffer, int side, bool setViewport,
+                   const std::function<void()>& aimLight, const std::function<void()>& drawCasters) {
     services.bindFramebuffer(framebuffer);
-    if (side > 0) services.setViewport(0, 0, side, side);
-    services.clear(false, true);
+    if (setViewport) services.setViewport(0, 0, side, side);
+    services.clear(framebuffer, side, side, false, true);
     services.setColorMask(false);
     aimLight();
     // Front faces culled: the back faces write depth, so lit surfaces do not shadow themselves.
@@ -20,7 +20,7 @@ void drawDepthPass(PlayServices& services, unsigned framebuffer, int side, const
 void drawMainShadowMap(PlayServices& services, const std::function<void()>& aimLight,
                        const std::function<void()>& drawCasters) {
     services.setShadowPolygonOffset(true);
-    drawDepthPass(services, shadowFbo, shadowMapSize, aimLight, drawCasters);
+    drawDepthPass(services, shadowFbo, shadowMapSize, true, aimLight, drawCasters);
     services.updateShadowMatrix();
     services.setShadowPolygonOffset(false);
 }
@@ -29,7 +29,7 @@ void beginColorPass(PlayServices& services, unsigned framebuffer, int width, int
     services.bindFramebuffer(framebuffer);
     services.setViewport(0, 0, width, height);
     services.setColorMask(true);
-    services.clear(true, true);
+    services.clear(framebuffer, width, height, true, true);
     services.cullFaces(CullSide::Back);
 }
 

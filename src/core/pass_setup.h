@@ -7,12 +7,13 @@
 
 class PlayServices;
 
-// A depth-only pass into a shadow target: the target bound, the viewport
-// set to side x side texels (0 keeps the viewport as the previous pass left
-// it), depth cleared, colour writes off; then aimLight (sets
-// lightViewMatrix, world -> light eye), front faces culled, and drawCasters.
-void drawDepthPass(PlayServices& services, unsigned framebuffer, int side, const std::function<void()>& aimLight,
-                   const std::function<void()>& drawCasters);
+// A depth-only pass into a shadow target of side x side texels: the target
+// bound, the viewport set to the whole target (unless setViewport is false:
+// then it stays as the previous pass left it), depth cleared, colour writes
+// off; then aimLight (sets lightViewMatrix, world -> light eye), front faces
+// culled, and drawCasters.
+void drawDepthPass(PlayServices& services, unsigned framebuffer, int side, bool setViewport,
+                   const std::function<void()>& aimLight, const std::function<void()>& drawCasters);
 
 // The main light's shadow map (shadowFbo, shadowMapSize): drawDepthPass
 // inside the polygon offset, then updateShadowMatrix, which takes the

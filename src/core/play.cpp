@@ -82,41 +82,46 @@ void endLevel(PlayServices& services) {
     }
 }
 
-// Every actor's draws for the frame's passes, gathered in the order the
-// passes make them (each level getter, pose and clock is read as if they
-// drew one after another), before any of them draws: the main shadow map
-// then knows which part of it the lit image will read.
-void gatherFrameDraws(PlayServices& services) {
-    services.gatherActorDraws(PassShadow);
-    if (glowMode) {
-        drawColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);  // the light-shaft image's scenery is black
-        services.gatherActorDraws(PassRay);
-    }
-    services.gatherActorDraws(PassLit);
-}
-
 // The main light's depth map, from lightPosition to the level's light target.
-void mainShadowPass(PlayServices& services) {
+void mainShadowPass(PlayServices& services, FrameDraws& frame) {
     drawMainShadowMap(
         services,
         [] { lightViewMatrix = glm::lookAt(lightPosition, currentMap->getLightTarget(), glm::vec3(1.0f, 0.0f, 0.0f)); },
-        [&services] { services.drawAllActors(PassShadow); });
+        [&services, &frame] { services.drawAllActors(frame, PassShadow); });
 }
 
 // The light-shaft source image: black scenery, the glowing core bright
 // (its draws were gathered in those colours).
-void lightShaftPass(PlayServices& services) {
+void lightShaftPass(PlayServices& services, FrameDraws& frame) {
     beginColorPass(services, rayFbo, lightShaftImageSize, lightShaftImageSize);
-    services.drawAllActors(PassRay);
+    services.drawAllActors(frame, PassRay);
     services.bindTexture(UnitLightShaft, rayTexture);
 }
 
 // The image on screen, with the main shadow map on its unit. The viewport
 // is the fixed window size the passes were made for.
-void litPass(PlayServices& services) {
+void litPass(PlayServices& services, FrameDraws& frame) {
     beginWindowPass(services);
     services.bindTexture(UnitShadowMap, shadowTexture, true);
-    services.drawAllActors(PassLit);
+    services.drawAllActors(frame, PassLit);
+}
+
+// The frame's actor passes (frameActorPasses: depth from the main light,
+// needed by the lit pass; the light-shaft source, needed by the overlay;
+// the scene itself, with the camera the last frame's step placed). Every
+// actor draw of them is gathered first, in their order, so the main shadow
+// map knows which part of it the lit image will read; the gathered draws
+// are this frame's and go with it.
+void drawActorPasses(PlayServices& services) {
+    FrameDraws frame = services.gatherFrameDraws(glowMode);
+    for (int pass : frameActorPasses(glowMode)) {
+        if (pass == PassShadow)
+            mainShadowPass(services, frame);
+        else if (pass == PassRay)
+            lightShaftPass(services, frame);
+        else if (pass == PassLit)
+            litPass(services, frame);
+    }
 }
 
 // The light shafts added over the lit image.
@@ -212,13 +217,7 @@ void playFrame() {
     services.waitForResults();
     services.stepPhysics();
 
-    gatherFrameDraws(services);
-    // Depth from the main light, needed by the lit pass.
-    mainShadowPass(services);
-    // The light-shaft source, needed by the overlay.
-    if (glowMode) lightShaftPass(services);
-    // The scene itself, with the camera the last frame's step placed.
-    litPass(services);
+    drawActorPasses(services);
     // Light shafts on top of the lit image.
     if (glowMode) lightShaftOverlay(services);
     // Leave no render target bound as a texture into the next frame's passes.

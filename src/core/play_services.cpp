@@ -29,7 +29,9 @@ public:
 
     void bindFramebuffer(unsigned framebuffer) override { ::bindFramebuffer(framebuffer); }
     void setViewport(int x, int y, int width, int height) override { glViewport(x, y, width, height); }
-    void clear(bool color, bool depth) override { clearBoundTarget(color, depth); }
+    void clear(unsigned framebuffer, int width, int height, bool color, bool depth) override {
+        clearTarget(framebuffer, width, height, color, depth);
+    }
     void setColorMask(bool write) override {
         const GLboolean value = write ? GL_TRUE : GL_FALSE;
         glColorMask(value, value, value, value);
@@ -64,8 +66,8 @@ public:
     void reportGlError() override { ::reportGlError(); }
     void flush() override { glFlush(); }
 
-    void drawAllActors(int pass) override { ::drawAllActors(pass); }
-    void gatherActorDraws(int pass) override { ::gatherActorDraws(pass); }
+    FrameDraws gatherFrameDraws(bool glowShining) override { return ::gatherFrameDraws(glowShining); }
+    void drawAllActors(FrameDraws& frame, int pass) override { ::drawAllActors(frame, pass); }
     void drawAllActorsFromGlowLight() override { ::drawAllActorsFromGlowLight(); }
     void drawMesh(const Sphere& model, int pass) override { ::drawMesh(model, pass); }
     void setLightView(glm::vec3 eye, glm::vec3 target) override {

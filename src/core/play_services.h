@@ -8,6 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include "render/renderer.h"
+
 class NxActor;
 struct Sphere;
 
@@ -35,7 +37,9 @@ public:
     // ---- GL state (all valid in a core-profile context).
     virtual void bindFramebuffer(unsigned framebuffer) = 0;  // 0: the window
     virtual void setViewport(int x, int y, int width, int height) = 0;
-    virtual void clear(bool color, bool depth) = 0;
+    // Binds the framebuffer and clears it; width x height: its size (the
+    // window's, or the render target's).
+    virtual void clear(unsigned framebuffer, int width, int height, bool color, bool depth) = 0;
     virtual void setColorMask(bool write) = 0;  // all four channels
     virtual void cullFaces(CullSide side) = 0;
     // Polygon-offset fill on with factor 1.01 and units 2.0, or off.
@@ -52,9 +56,11 @@ public:
     virtual void flush() = 0;
 
     // ---- Renderer.
-    virtual void drawAllActors(int pass) = 0;
-    // Gathers a pass's actor draws ahead of its drawAllActors (renderer.h).
-    virtual void gatherActorDraws(int pass) = 0;
+    // A play frame's actor draws, gathered for its passes before they draw
+    // (renderer.h); the frame owns the result and drops it at its end.
+    virtual FrameDraws gatherFrameDraws(bool glowShining) = 0;
+    // Every actor in one pass, from the draws the frame gathered for it.
+    virtual void drawAllActors(FrameDraws& frame, int pass) = 0;
     // Every actor into one glow-light depth map (PassShadow without the
     // glowing ball's own core, which holds the light).
     virtual void drawAllActorsFromGlowLight() = 0;

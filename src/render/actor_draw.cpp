@@ -8,9 +8,9 @@
 // A pass over all actors first gathers its draws (record or arrays, with
 // the matrix and colours each is drawn with) and then makes them. Gathering
 // reads the level getters, the poses and the clock exactly as drawing used
-// to, in the same order; the game gathers a frame's passes ahead of its
-// first one, so the main shadow map knows which part of it the lit image
-// will read before it is drawn (see gatherActorDraws).
+// to, in the same order; the play frame gathers its passes ahead of its
+// first one (FrameDraws), so the main shadow map knows which part of it
+// the lit image will read before it is drawn.
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
@@ -56,18 +56,12 @@ struct GatheredDraw {
 // A pass's gathered draws, and the colours its gathering left behind
 // (restored once they are made, as drawing them at once would leave them).
 struct GatheredPass {
-    bool ready = false;  // gathered and not yet made
+    int pass = -1;
+    bool made = false;
     std::vector<GatheredDraw> draws;
     glm::vec4 drawColorAfter{0.0f}, litColorAfter{1.0f};
 };
 
-// Gathered ahead by gatherActorDraws: the main shadow map, the lit image
-// and the light-shaft image (RenderPass values 0 to 2).
-constexpr int gatheredPassCount = 3;
-static_assert(PassShadow == 0 && PassLit == 1 && PassRay == 2, "the passes gathered ahead are 0 to 2");
-GatheredPass gatheredAhead[gatheredPassCount];
-// For a pass drawn without gathering ahead (and the glow light's maps).
-GatheredPass gatheredNow;
 // Where drawRecord and drawArrays put their draws; null: draw at once.
 GatheredPass* gatheringInto = nullptr;
 
@@ -93,7 +87,9 @@ void drawArrays(const ArrayFields& a, int pass) {
 
 // Every actor's draws for the pass into `into`, nothing drawn.
 void gatherInto(GatheredPass& into, int pass) {
-    into.draws.clear();  // keeps its storage: no allocation frame after frame
+    into.pass = pass;
+    into.made = false;
+    into.draws.clear();
     if (physicsScene != nullptr && physicsScene->getActors() != nullptr) {
         NxActor** actors = physicsScene->getActors();
         gatheringInto = &into;
@@ -102,23 +98,22 @@ void gatherInto(GatheredPass& into, int pass) {
     }
     into.drawColorAfter = drawColor;
     into.litColorAfter = litColor;
-    into.ready = true;
 }
 
-void makeGatheredDraws(GatheredPass& gathered, int pass) {
+void makeGatheredDraws(GatheredPass& gathered) {
     for (const GatheredDraw& draw : gathered.draws) {
         modelMatrix = draw.model;
         drawColor = draw.drawColor;
         litColor = draw.litColor;
         if (draw.record != nullptr)
-            drawRecord(*draw.record, pass);
+            drawRecord(*draw.record, gathered.pass);
         else
-            drawArrays(draw.arrays, pass);
+            drawArrays(draw.arrays, gathered.pass);
     }
     modelMatrix = glm::mat4(1.0f);
     drawColor = gathered.drawColorAfter;
     litColor = gathered.litColorAfter;
-    gathered.ready = false;
+    gathered.made = true;
 }
 
 // The shape's world pose as a model -> world matrix.
@@ -130,57 +125,84 @@ glm::mat4 shapeWorldMatrix(NxShape* shape) {
     return poseToMatrix(rotation, glm::vec3(pose.t.x, pose.t.y, pose.t.z));
 }
 
-// The light-shaft image is black but where the shining core lands: its
-// draws are limited to the core's rectangle. False when no limit was set.
-bool limitLightShaftImageToCore() {
-    if (!drawBoundsEnabled() || recordDrawHook != nullptr) return false;
+// The light-shaft image is black but where the shining core lands: where
+// the core lands, on every glowing-ball shape as drawGlowBall places it.
+// False when there is no core to bound it by.
+bool placeGlowingCore(DrawPlacement& where) {
     if (!glowMode || glowBall == nullptr || glowBall->getShapes() == nullptr) return false;
     const GpuArrays& core = modelCopyOf(glowCoreModel);
     if (!core.drawable || core.indexCount <= 0) return false;
-    DrawPlacement where;  // of the core on every shape, as drawGlowBall places it
     where.visible = false;
     NxShape* const* shapes = glowBall->getShapes();
     for (unsigned i = 0; i < glowBall->getNbShapes(); ++i) {
         if (shapes[i] == nullptr) continue;
-        where = unitePlacements(
-            where, placeDraw(projectionMatrix * viewMatrix * shapeWorldMatrix(shapes[i]), core.boxMin, core.boxMax));
+        const DrawPlacement one =
+            core.boxBounded
+                ? placeDraw(projectionMatrix * viewMatrix * shapeWorldMatrix(shapes[i]), core.boxMin, core.boxMax)
+                : wholeTargetPlacement();
+        where = unitePlacements(where, one);
     }
-    beginDrawLimit(where);
     return true;
 }
 
 // The model-space box a gathered draw covers; false for a draw that cannot
-// draw anything.
-bool boxOfDraw(const GatheredDraw& draw, glm::vec3& boxMin, glm::vec3& boxMax) {
+// draw anything. bounded: false when the box bounds nothing (a vertex not
+// finite).
+bool boxOfDraw(const GatheredDraw& draw, glm::vec3& boxMin, glm::vec3& boxMax, bool& bounded) {
     if (draw.record != nullptr) {
         const GpuArrays& gpu = modelCopyOf(*draw.record);
         boxMin = gpu.boxMin;
         boxMax = gpu.boxMax;
+        bounded = gpu.boxBounded;
         return gpu.drawable && gpu.indexCount > 0;
     }
     const ArrayFields& a = draw.arrays;
     if (a.indexCount <= 0 || a.indices == nullptr || a.vertices == nullptr) return false;
-    boxOfVertices(a.vertices, verticesReached(a.indices, a.indexCount), boxMin, boxMax);
+    bounded = boxOfVertices(a.vertices, verticesReached(a.indices, a.indexCount), boxMin, boxMax);
     return true;
 }
 
 // The lit image reads the main shadow map only where it shows a lit draw:
-// the shadow draws are limited to where the seen parts of the gathered lit
-// draws' boxes land on the map (the limit's pixel of margin holds the
-// second texel its linear filter reads). Called with the light aimed.
-// False when no limit was set.
-bool limitShadowMapToSeenPart(const GatheredPass& lit) {
-    if (!drawBoundsEnabled() || recordDrawHook != nullptr || arrayDrawHook != nullptr) return false;
+// where the seen parts of the lit draws' boxes land on the map (the
+// limit's pixel of margin holds the second texel its linear filter reads).
+// Needs the light aimed.
+DrawPlacement placeSeenByLitDraws(const GatheredPass& lit) {
     const glm::mat4 camera = projectionMatrix * viewMatrix, light = lightProjectionMatrix * lightViewMatrix;
     DrawPlacement seen;
     seen.visible = false;
     for (const GatheredDraw& draw : lit.draws) {
         glm::vec3 boxMin, boxMax;
-        if (boxOfDraw(draw, boxMin, boxMax))
-            seen = unitePlacements(seen, placeSeenPart(camera * draw.model, light * draw.model, boxMin, boxMax));
+        bool bounded = true;
+        if (!boxOfDraw(draw, boxMin, boxMax, bounded)) continue;
+        seen = unitePlacements(seen, bounded ? placeSeenPart(camera * draw.model, light * draw.model, boxMin, boxMax)
+                                             : wholeTargetPlacement());
     }
-    beginDrawLimit(seen);
-    return true;
+    return seen;
+}
+
+// A pass whose draws can change its target only within a region: the
+// light-shaft image (black but where the core lands) and the main shadow
+// map of a frame whose lit draws are gathered (read only where they show).
+// False when the pass has no such region, its bound is off, or the draws
+// go to a test's hooks instead of GL (nothing to scissor).
+bool passRegion(int pass, const GatheredPass* lit, DrawPlacement& region) {
+    if (recordDrawHook != nullptr || arrayDrawHook != nullptr) return false;
+    if (pass == PassRay && !drawingFromGlowLight)
+        return drawBoundEnabled(BoundLightShaftCore) && placeGlowingCore(region);
+    if (pass == PassShadow && lit != nullptr && !drawingFromGlowLight && drawBoundEnabled(BoundShadowSeenPart)) {
+        region = placeSeenByLitDraws(*lit);
+        return true;
+    }
+    return false;
+}
+
+// Makes a pass's gathered draws, within the pass's region if it has one.
+void makePass(GatheredPass& gathered, const GatheredPass* lit) {
+    DrawPlacement region;
+    const bool limited = passRegion(gathered.pass, lit, region);
+    if (limited) beginDrawLimit(region);
+    makeGatheredDraws(gathered);
+    if (limited) endDrawLimit();
 }
 
 bool covers(const std::vector<float>& array, size_t vertices, size_t components) {
@@ -267,23 +289,62 @@ glm::mat4 poseToMatrix(const float rotationRowMajor[9], const glm::vec3& transla
                      translation.x, translation.y, translation.z, 1.0f);
 }
 
-void gatherActorDraws(int pass) {
-    if (pass < 0 || pass >= gatheredPassCount) return;
-    gatherInto(gatheredAhead[pass], pass);
+struct FrameDraws::Passes {
+    GatheredPass gathered[3];
+    int count = 0;
+
+    GatheredPass* find(int pass) {
+        for (int i = 0; i < count; ++i)
+            if (gathered[i].pass == pass) return &gathered[i];
+        return nullptr;
+    }
+};
+
+FrameDraws::FrameDraws() = default;
+FrameDraws::~FrameDraws() = default;
+FrameDraws::FrameDraws(FrameDraws&&) noexcept = default;
+FrameDraws& FrameDraws::operator=(FrameDraws&&) noexcept = default;
+
+bool FrameDraws::holds(int pass) const {
+    if (passes_ == nullptr) return false;
+    const GatheredPass* gathered = passes_->find(pass);
+    return gathered != nullptr && !gathered->made;
+}
+
+FramePasses frameActorPasses(bool glowShining) {
+    FramePasses list;
+    list.passes[list.count++] = PassShadow;
+    if (glowShining) list.passes[list.count++] = PassRay;
+    list.passes[list.count++] = PassLit;
+    return list;
+}
+
+FrameDraws gatherFrameDraws(bool glowShining) {
+    FrameDraws frame;
+    frame.passes_ = std::make_unique<FrameDraws::Passes>();
+    for (int pass : frameActorPasses(glowShining)) {
+        if (pass == PassRay) drawColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);  // the light-shaft image's scenery is black
+        gatherInto(frame.passes_->gathered[frame.passes_->count++], pass);
+    }
+    return frame;
+}
+
+void drawAllActors(FrameDraws& frame, int pass) {
+    GatheredPass* gathered = frame.holds(pass) ? frame.passes_->find(pass) : nullptr;
+    if (gathered == nullptr) {
+        drawAllActors(pass);
+        return;
+    }
+    if (physicsScene == nullptr) return;  // only during play; nothing to draw otherwise
+    const GatheredPass* lit = pass == PassShadow && frame.holds(PassLit) ? frame.passes_->find(PassLit) : nullptr;
+    makePass(*gathered, lit);
 }
 
 void drawAllActors(int pass) {
     if (physicsScene == nullptr) return;  // only during play; nothing to draw otherwise
-    const bool ahead = pass >= 0 && pass < gatheredPassCount && !drawingFromGlowLight && gatheredAhead[pass].ready;
-    GatheredPass& gathered = ahead ? gatheredAhead[pass] : gatheredNow;
-    if (!ahead) gatherInto(gathered, pass);
-    bool limited = false;
-    if (pass == PassRay)
-        limited = limitLightShaftImageToCore();
-    else if (pass == PassShadow && ahead && gatheredAhead[PassLit].ready)
-        limited = limitShadowMapToSeenPart(gatheredAhead[PassLit]);
-    makeGatheredDraws(gathered, pass);
-    if (limited) endDrawLimit();
+    GatheredPass now;
+    gatherInto(now, pass);
+    makePass(now, nullptr);
 }
 
 void drawAllActorsFromGlowLight() {

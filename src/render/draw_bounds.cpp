@@ -17,7 +17,22 @@
 //     parts of the lit draws' boxes project to.
 // Every bound is conservative (a pixel of margin, whole target when a box
 // reaches behind the eye), so the pictures are those of full clears and
-// full draws.
+// full draws. Each has its own switch (DrawBound, render_internal.h).
+//
+// What each buys, frames a second with the bound on against the same
+// bound alone off, summed over the 22 scenes of the end-to-end benchmark
+// (quorvane_bounds_ab: one second each side, in turn, in one run, 24 s a
+// scene, on an 8-core machine shared with other work; 1 to 4 pairs per
+// bound and scene, so one scene's figure swings by tens of percent):
+//   skip off-target draws      -12% (one intro second at -93% while the
+//                                    hall loaded; level scenes mostly +5..+44%)
+//   partial clears              +4%
+//   overlay scissor            +13% (glow-light scenes +18, +39, +18%)
+//   light-shaft image to core   +0% (glow-light scenes -19, +44, +6%)
+//   shadow map to seen part    +11% (start views +42, +43, +13%)
+//   all of them                +17%
+// None measured a clear loss, so all stay; the light-shaft core limit is
+// the one still unproven and the first to measure again.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -54,6 +69,8 @@ struct DeviceRect {
     }
 };
 
+bool finite(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
 // Window-pixel rectangle of a device rectangle on a viewport, one pixel of
 // margin each side, clipped to the viewport.
 struct PixelRect {
@@ -62,6 +79,14 @@ struct PixelRect {
 };
 
 PixelRect pixelsOf(const DeviceRect& rect, const GLint viewport[4]) {
+    PixelRect pixels;
+    pixels.x = viewport[0];
+    pixels.y = viewport[1];
+    pixels.width = std::max(0, int(viewport[2]));
+    pixels.height = std::max(0, int(viewport[3]));
+    // Every rectangle here comes from finite placements; one that does not
+    // is taken as the whole viewport rather than turned into pixels.
+    if (rect.whole || !finite(rect.min) || !finite(rect.max)) return pixels;
     const float left = (rect.min.x * 0.5f + 0.5f) * float(viewport[2]);
     const float right = (rect.max.x * 0.5f + 0.5f) * float(viewport[2]);
     const float bottom = (rect.min.y * 0.5f + 0.5f) * float(viewport[3]);
@@ -70,7 +95,6 @@ PixelRect pixelsOf(const DeviceRect& rect, const GLint viewport[4]) {
     const int y0 = std::max(0, int(std::floor(bottom)) - 1);
     const int x1 = std::min(int(viewport[2]), int(std::ceil(right)) + 1);
     const int y1 = std::min(int(viewport[3]), int(std::ceil(top)) + 1);
-    PixelRect pixels;
     pixels.x = viewport[0] + x0;
     pixels.y = viewport[1] + y0;
     pixels.width = std::max(0, x1 - x0);
@@ -78,13 +102,37 @@ PixelRect pixelsOf(const DeviceRect& rect, const GLint viewport[4]) {
     return pixels;
 }
 
+// The part of a target written since its last clear, in its pixels.
+struct WrittenPart {
+    bool empty = true;
+    bool whole = false;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1)
+
+    void add(const PixelRect& pixels) {
+        if (whole || pixels.width <= 0 || pixels.height <= 0) return;
+        const int right = pixels.x + pixels.width, top = pixels.y + pixels.height;
+        if (empty) {
+            x0 = pixels.x, y0 = pixels.y, x1 = right, y1 = top;
+        } else {
+            x0 = std::min(x0, int(pixels.x)), y0 = std::min(y0, int(pixels.y));
+            x1 = std::max(x1, right), y1 = std::max(y1, top);
+        }
+        empty = false;
+    }
+    static WrittenPart wholeTarget() {
+        WrittenPart part;
+        part.empty = false;
+        part.whole = true;
+        return part;
+    }
+};
+
 struct BoundsState {
-    bool enabled = true;
-    unsigned boundFramebuffer = 0;
-    // The shadow targets and the light-shaft image: what their draws wrote
-    // since the last clear. A target not listed yet is taken as written
-    // all over.
-    std::unordered_map<unsigned, DeviceRect> writtenSinceClear;
+    unsigned enabled = AllDrawBounds;  // DrawBound values
+    // The shadow targets and the light-shaft image, by framebuffer: what
+    // their draws wrote since the last clear. A target not listed yet is
+    // taken as written all over.
+    std::unordered_map<unsigned, WrittenPart> writtenSinceClear;
     // The light-shaft image: where its non-black draws landed since its clear.
     DeviceRect brightInRayImage;
     // While a limited pass draws: where a draw can still change what is
@@ -126,6 +174,10 @@ DrawPlacement placeDraw(const glm::mat4& modelViewProjection, const glm::vec3& b
             continue;
         }
         const glm::vec2 device(clip.x / clip.w, clip.y / clip.w);
+        if (!finite(device)) {
+            behindEye = true;  // no finite point: no bound either
+            continue;
+        }
         low = first ? device : glm::min(low, device);
         high = first ? device : glm::max(high, device);
         first = false;
@@ -135,6 +187,12 @@ DrawPlacement placeDraw(const glm::mat4& modelViewProjection, const glm::vec3& b
     placement.whole = behindEye;
     placement.min = glm::max(low, glm::vec2(-1.0f));
     placement.max = glm::min(high, glm::vec2(1.0f));
+    return placement;
+}
+
+DrawPlacement wholeTargetPlacement() {
+    DrawPlacement placement;
+    placement.whole = true;
     return placement;
 }
 
@@ -264,24 +322,32 @@ DrawPlacement unitePlacements(const DrawPlacement& a, const DrawPlacement& b) {
     return both;
 }
 
-void setDrawBoundsEnabled(bool enabled) {
-    bounds().enabled = enabled;
+void setDrawBoundEnabled(DrawBound bound, bool enabled) {
+    BoundsState& state = bounds();
+    state.enabled = enabled ? state.enabled | bound : state.enabled & ~unsigned(bound);
+    // Draws made while a bound was off were not all noted.
     forgetDrawBounds();
 }
 
-bool drawBoundsEnabled() { return bounds().enabled; }
+bool drawBoundEnabled(DrawBound bound) { return (bounds().enabled & bound) != 0; }
+
+void setDrawBoundsEnabled(bool enabled) { setDrawBoundEnabled(AllDrawBounds, enabled); }
+
+bool drawPlacementWanted() {
+    const BoundsState& state = bounds();
+    return (state.enabled & (BoundSkipOffTarget | BoundPartialClears | BoundOverlayScissor)) != 0 ||
+           !state.drawLimit.whole;
+}
 
 void forgetDrawBounds() {
     bounds().writtenSinceClear.clear();
     bounds().brightInRayImage = DeviceRect::wholeTarget();
 }
 
-void noteFramebufferBound(unsigned framebuffer) { bounds().boundFramebuffer = framebuffer; }
-
 void limitDraws(const DrawPlacement& region) {
     BoundsState& state = bounds();
     state.drawLimit = DeviceRect::wholeTarget();
-    if (!state.enabled || region.whole) return;
+    if (region.whole) return;
     state.drawLimit = DeviceRect{};  // nothing of the target can show
     if (!region.visible || region.min.x > region.max.x || region.min.y > region.max.y) return;
     state.drawLimit.empty = false;
@@ -337,14 +403,22 @@ void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright) {
             rect.empty = state.drawLimit.empty || rect.min.x > rect.max.x || rect.min.y > rect.max.y;
         }
     }
-    if (pass == PassShadow || pass == PassRay) {
-        auto found = state.writtenSinceClear.find(state.boundFramebuffer);
-        if (found != state.writtenSinceClear.end()) found->second.add(rect);
+    if ((pass == PassShadow || pass == PassRay) && !rect.empty && !state.writtenSinceClear.empty()) {
+        // The target and viewport GL draws into, asked of GL itself: no
+        // copy of its state kept here can go stale.
+        GLint framebuffer = 0, viewport[4];
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        auto found = state.writtenSinceClear.find(unsigned(framebuffer));
+        if (found != state.writtenSinceClear.end()) {
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            found->second.add(pixelsOf(rect, viewport));
+        }
     }
     if (pass == PassRay && bright) state.brightInRayImage.add(rect);
 }
 
-void clearBoundTarget(bool color, bool depth) {
+void clearTarget(unsigned framebuffer, int width, int height, bool color, bool depth) {
+    bindFramebuffer(framebuffer);
     GLbitfield mask = 0;
     if (color) mask |= GL_COLOR_BUFFER_BIT;
     // The window's depth buffer is packed with an 8-bit stencil the game
@@ -353,32 +427,31 @@ void clearBoundTarget(bool color, bool depth) {
     if (depth) mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     if (mask == 0) return;
     BoundsState& state = bounds();
-    const unsigned target = state.boundFramebuffer;
-    if (target == rayFbo && color) state.brightInRayImage = DeviceRect{};
+    if (framebuffer == rayFbo && color) state.brightInRayImage = DeviceRect{};
     // Only targets whose every draw is noted are cleared in part: the shadow
     // targets (depth alone, on a framebuffer of our own) and the light-shaft
     // image (its colour and depth together).
-    const bool notedTarget = state.enabled && target != 0 && depth && (!color || target == rayFbo);
+    const bool notedTarget = (state.enabled & BoundPartialClears) != 0 && framebuffer != 0 && depth &&
+                             (!color || framebuffer == rayFbo) && width > 0 && height > 0;
     if (!notedTarget) {
         glClear(mask);
         return;
     }
-    auto found = state.writtenSinceClear.find(target);
-    const DeviceRect written = found != state.writtenSinceClear.end() ? found->second : DeviceRect::wholeTarget();
-    state.writtenSinceClear[target] = DeviceRect{};
+    auto found = state.writtenSinceClear.find(framebuffer);
+    const WrittenPart written = found != state.writtenSinceClear.end() ? found->second : WrittenPart::wholeTarget();
+    state.writtenSinceClear[framebuffer] = WrittenPart{};
     if (written.empty) return;  // nothing drawn since the last clear
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const PixelRect pixels = pixelsOf(written, viewport);
-    if (!written.whole && (pixels.width <= 0 || pixels.height <= 0)) return;
+    const int x0 = std::max(0, written.x0), y0 = std::max(0, written.y0);
+    const int x1 = std::min(width, written.x1), y1 = std::min(height, written.y1);
+    if (!written.whole && (x1 <= x0 || y1 <= y0)) return;  // written only off the target
     // The rasteriser clears a whole target faster than it fills a large part
     // of one: past a share of the target, clear all of it.
-    if (written.whole || double(pixels.width) * pixels.height > partialClearLargestShare * viewport[2] * viewport[3]) {
+    if (written.whole || double(x1 - x0) * (y1 - y0) > partialClearLargestShare * double(width) * height) {
         glClear(mask);
         return;
     }
     glEnable(GL_SCISSOR_TEST);
-    glScissor(pixels.x, pixels.y, pixels.width, pixels.height);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
 }
@@ -394,7 +467,7 @@ void clearBoundTarget(bool color, bool depth) {
 OverlayRegion lightShaftOverlayRegion(glm::vec2 center, float density, int sampleCount, int imageSize) {
     OverlayRegion region;
     const DeviceRect& bright = bounds().brightInRayImage;
-    if (!bounds().enabled || bright.whole) return region;  // whole screen
+    if (!drawBoundEnabled(BoundOverlayScissor) || bright.whole) return region;  // whole screen
     if (bright.empty) {
         region.nothing = true;  // the image is black: the overlay adds nothing
         return region;

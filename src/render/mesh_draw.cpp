@@ -162,9 +162,10 @@ void feedAndDraw(const ProgramLocations& at, int pass, const GpuArrays& arrays) 
 }
 
 // Whether a draw of the box can show, noting where it lands (draw_bounds.cpp).
-// The screen-quad passes always draw.
-bool placeOnTarget(int pass, const glm::vec3& boxMin, const glm::vec3& boxMax) {
-    if (!drawBoundsEnabled()) return true;
+// The screen-quad passes always draw; so does a box that bounds nothing (a
+// vertex not finite), noted as covering its whole target.
+bool placeOnTarget(int pass, const glm::vec3& boxMin, const glm::vec3& boxMax, bool boxBounded) {
+    if (!drawPlacementWanted()) return true;
     glm::mat4 toClip;
     if (pass == PassShadow)
         toClip = lightProjectionMatrix * lightViewMatrix * modelMatrix;
@@ -172,8 +173,11 @@ bool placeOnTarget(int pass, const glm::vec3& boxMin, const glm::vec3& boxMax) {
         toClip = projectionMatrix * viewMatrix * modelMatrix;
     else
         return true;
-    const DrawPlacement placement = placeDraw(toClip, boxMin, boxMax);
-    if (!placement.visible) return false;
+    const DrawPlacement placement = boxBounded ? placeDraw(toClip, boxMin, boxMax) : wholeTargetPlacement();
+    if (!placement.visible) {
+        if (drawBoundEnabled(BoundSkipOffTarget)) return false;
+        return true;  // drawn, and it writes nothing
+    }
     if (!drawWithinLimit(placement)) return false;
     const bool bright = std::max(drawColor.r, std::max(drawColor.g, drawColor.b)) > 0.0f;
     noteDrawPlaced(pass, placement, bright);
@@ -215,7 +219,7 @@ void drawMesh(const Sphere& model, int pass) {
     if (!knownPass(pass)) return;  // draws nothing, touches no GL state
     const GpuArrays& gpu = modelCopyOf(model);
     const ProgramLocations& at = beginPass(pass, model.colorTexture, model.normalTexture, &model);
-    if (gpu.drawable && gpu.indexCount > 0 && placeOnTarget(pass, gpu.boxMin, gpu.boxMax)) {
+    if (gpu.drawable && gpu.indexCount > 0 && placeOnTarget(pass, gpu.boxMin, gpu.boxMax, gpu.boxBounded)) {
         if (pass == PassRayOverlay)
             drawOverlayWithin(at, gpu);
         else
@@ -235,8 +239,8 @@ void drawMesh(unsigned colorTexture, unsigned normalTexture, const float* vertic
         // read is copied.
         const std::size_t reached = verticesReached(indices, indexCount);
         glm::vec3 boxMin, boxMax;
-        boxOfVertices(vertices, reached, boxMin, boxMax);
-        if (placeOnTarget(pass, boxMin, boxMax)) {
+        const bool bounded = boxOfVertices(vertices, reached, boxMin, boxMax);
+        if (placeOnTarget(pass, boxMin, boxMax, bounded)) {
             const float* const sources[AttrCount] = {vertices, normals, texCoords, tangents, binormals, basisNormals};
             bool wanted[AttrCount];
             for (int i = 0; i < AttrCount; ++i) wanted[i] = passAttributes[pass][i] && at.attributes[i] >= 0;

@@ -87,6 +87,7 @@ struct GpuArrays {
     int indexCount = 0;                      // indices that may be drawn
     bool drawable = false;                   // the positions cover every index
     glm::vec3 boxMin{0.0f}, boxMax{0.0f};    // of the vertices drawn, model space
+    bool boxBounded = true;                  // false: a vertex is not finite, the box bounds nothing
 };
 
 // The record's kept copy, keyed by its serial number: uploaded at its first
@@ -104,8 +105,9 @@ GpuArrays streamArrays(const float* const sources[AttrCount], const bool wanted[
 // The one vertex array object every draw binds.
 unsigned sharedVertexArray();
 // Bounding box of the first count vertices (4 floats each, model space);
-// zero for none.
-void boxOfVertices(const float* vertices, std::size_t count, glm::vec3& boxMin, glm::vec3& boxMax);
+// zero for none. False when a vertex is not finite (NaN or infinite): then
+// the box bounds nothing and is left zero, so no bound is worked out from it.
+bool boxOfVertices(const float* vertices, std::size_t count, glm::vec3& boxMin, glm::vec3& boxMax);
 // Drops every buffer name without deleting it (a new context).
 void forgetModelCopies();
 

@@ -10,6 +10,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -81,7 +82,7 @@ void upload(const Sphere& model, GpuArrays& gpu) {
     }
     gpu.drawable = gpu.present[AttrVertex];
     gpu.indexCount = gpu.drawable ? count : 0;
-    if (gpu.drawable) boxOfVertices(model.vertexArray.data(), needed, gpu.boxMin, gpu.boxMax);
+    gpu.boxBounded = !gpu.drawable || boxOfVertices(model.vertexArray.data(), needed, gpu.boxMin, gpu.boxMax);
 
     if (gpu.vertexBuffer == 0) glGenBuffers(1, &gpu.vertexBuffer);
     if (gpu.indexBuffer == 0) glGenBuffers(1, &gpu.indexBuffer);
@@ -131,14 +132,19 @@ unsigned sharedVertexArray() {
     return buffers().vertexArrayObject;
 }
 
-void boxOfVertices(const float* vertices, std::size_t count, glm::vec3& boxMin, glm::vec3& boxMax) {
+bool boxOfVertices(const float* vertices, std::size_t count, glm::vec3& boxMin, glm::vec3& boxMax) {
     boxMin = glm::vec3(0.0f);
     boxMax = glm::vec3(0.0f);
+    glm::vec3 low(0.0f), high(0.0f);
     for (std::size_t i = 0; i < count; ++i) {
         const glm::vec3 point(vertices[i * 4], vertices[i * 4 + 1], vertices[i * 4 + 2]);
-        boxMin = i == 0 ? point : glm::min(boxMin, point);
-        boxMax = i == 0 ? point : glm::max(boxMax, point);
+        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return false;
+        low = i == 0 ? point : glm::min(low, point);
+        high = i == 0 ? point : glm::max(high, point);
     }
+    boxMin = low;
+    boxMax = high;
+    return true;
 }
 
 void forgetModelCopies() {

@@ -84,29 +84,46 @@ struct DrawPlacement {
     bool whole = false;               // reaches behind the eye: no bound on the target
     glm::vec2 min{-1.0f}, max{1.0f};  // else its rectangle, device coordinates
 };
-// The placement of the box (model space) under the model-view-projection matrix.
+// The placement of the box (model space) under the model-view-projection
+// matrix. A corner that lands on no finite point (a matrix holding NaN)
+// leaves the placement without bound.
 DrawPlacement placeDraw(const glm::mat4& modelViewProjection, const glm::vec3& boxMin, const glm::vec3& boxMax);
-// Off: every draw is made, every clear is whole, the overlay covers the
-// screen (for tests that compare the pictures both ways). Starts on.
+// A placement without bound: the whole target.
+DrawPlacement wholeTargetPlacement();
+
+// The draw bounds, one switch each (draw_bounds.cpp's header has what each
+// one buys). All start on; the pictures are the same whichever are on.
+enum DrawBound : unsigned {
+    BoundSkipOffTarget = 1u << 0,   // a draw whose box lies off its target is not made
+    BoundPartialClears = 1u << 1,   // a shadow target or the light-shaft image is cleared where it was written
+    BoundOverlayScissor = 1u << 2,  // the overlay is drawn only where the light-shaft image can add light
+    BoundLightShaftCore = 1u << 3,  // the light-shaft image is drawn only where the glowing core lands
+    BoundShadowSeenPart = 1u << 4,  // the main shadow map is drawn only where the lit image reads it
+    AllDrawBounds = (1u << 5) - 1,
+};
+// Switches one bound; every target then counts as written all over.
+void setDrawBoundEnabled(DrawBound bound, bool enabled);
+bool drawBoundEnabled(DrawBound bound);
+// All of them at once (off: every draw is made, every clear is whole, the
+// overlay covers the screen; for tests that compare the pictures both ways).
 void setDrawBoundsEnabled(bool enabled);
-bool drawBoundsEnabled();
 // Forgets what the targets hold: the next clear of each is whole.
 void forgetDrawBounds();
-// The framebuffer later draws and clears go to (bindFramebuffer calls it).
-void noteFramebufferBound(unsigned framebuffer);
-// Records a draw that was made: a shadow draw widens its target's written
-// rectangle; a light-shaft draw in a colour that is not black (bright)
-// widens the image's bright rectangle.
+// Records a draw that was made, into the framebuffer and viewport GL has
+// bound now: a shadow or light-shaft draw widens the written rectangle of
+// that target, if it is one cleared in part; a light-shaft draw in a colour
+// that is not black (bright) widens the image's bright rectangle.
 void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright);
+// Whether drawMesh needs a draw's placement: to skip it, to note it, or to
+// test it against a draw limit.
+bool drawPlacementWanted();
 // A pass whose draws can change what is seen of its target only within a
 // rectangle (region: a placement on the target) limits them to it:
 // drawWithinLimit then tells whether a draw's placement reaches it, and the
 // rectangle a shadow draw writes is cut to it. A region not visible leaves
-// nothing to draw; one reaching behind the eye, or draw bounds off, set no
-// limit. clearDrawLimit lifts it. The begin and end calls do the same and
-// also scissor the draws between them to the rectangle (on the viewport).
-// Used by the light-shaft image (black but where the glowing core lands)
-// and the main shadow map (read only where the camera sees a surface).
+// nothing to draw; one reaching behind the eye sets no limit. clearDrawLimit lifts it. The begin and end calls do the
+// same and also scissor the draws between them to the rectangle (on the viewport). Used by the light-shaft image (black
+// but where the glowing core lands) and the main shadow map (read only where the camera sees a surface).
 void limitDraws(const DrawPlacement& region);
 bool drawWithinLimit(const DrawPlacement& placement);
 void clearDrawLimit();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct Sphere;
 class NxActor;
@@ -77,11 +78,13 @@ void createGlowShadowTarget(int face);
 void createRayTarget();
 // Binds a framebuffer (0: the window).
 void bindFramebuffer(unsigned framebuffer);
-// Clears the bound framebuffer's colour and/or depth (with the window's
-// unused stencil). A shadow target and the light-shaft image are cleared
-// only where their draws wrote since their last clear: the rest still holds
-// the clear value.
-void clearBoundTarget(bool color, bool depth);
+// Binds the framebuffer (0: the window, width x height pixels; a render
+// target of that size) and clears its colour and/or depth (with the
+// window's unused stencil). A shadow target and the light-shaft image are
+// cleared only where draws wrote into them since their last clear, whatever
+// was bound or set as the viewport in between: the rest still holds the
+// clear value.
+void clearTarget(unsigned framebuffer, int width, int height, bool color, bool depth);
 
 // ---- Light matrices (see globals.h for the spaces).
 void setLightView(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ);
@@ -98,16 +101,54 @@ void drawMesh(const Sphere& model, int pass);
 // for when the level's records are freed and replaced. A record drawn again
 // is simply uploaded again.
 void releaseModelCopies();
-// Draws every actor of physicsScene in one pass: the draws gathered for it
-// by gatherActorDraws, if any are waiting, else gathered now.
+// Draws every actor of physicsScene in one pass (gathers its draws and
+// makes them at once).
 void drawAllActors(int pass);
-// Gathers every actor's draws for one pass (PassShadow, PassLit or PassRay;
-// others are ignored) without drawing: the level getters, the poses and the
-// clock are read now, as drawAllActors(pass) would read them. The next
-// drawAllActors(pass) of this frame makes exactly these draws. When the lit
-// pass's draws are waiting, the main light's shadow map is drawn only where
-// they can read it. A frame gathers its passes in the order it draws them.
-void gatherActorDraws(int pass);
+
+// ---- A play frame's actor passes.
+// The passes of a play frame that draw the actors, in the order it draws
+// them: the main light's shadow map, the light-shaft image while the
+// glowing ball shines, the lit image. The play frame and the renderer's
+// test scene both go by this list.
+struct FramePasses {
+    int passes[3] = {};
+    int count = 0;
+    const int* begin() const { return passes; }
+    const int* end() const { return passes + count; }
+};
+FramePasses frameActorPasses(bool glowShining);
+
+// Every actor draw of one frame's passes, gathered before the first of them
+// draws; owned by the frame, dropped at its end. Gathering reads the level
+// getters, the poses and the clock as the passes would, one after another
+// in their order (level 2's machinery moves at every button-model read, so
+// the reads are those of drawing each pass in turn). Holds pointers into
+// the level's records: it must not outlive the frame that gathered it.
+class FrameDraws {
+public:
+    struct Passes;  // actor_draw.cpp
+    FrameDraws();   // nothing gathered
+    ~FrameDraws();
+    FrameDraws(FrameDraws&&) noexcept;
+    FrameDraws& operator=(FrameDraws&&) noexcept;
+    FrameDraws(const FrameDraws&) = delete;
+    FrameDraws& operator=(const FrameDraws&) = delete;
+    // Gathered for the pass and not made yet.
+    bool holds(int pass) const;
+
+private:
+    friend FrameDraws gatherFrameDraws(bool glowShining);
+    friend void drawAllActors(FrameDraws& frame, int pass);
+    std::unique_ptr<Passes> passes_;
+};
+// Gathers the draws of frameActorPasses(glowShining), in that order (the
+// light-shaft image's in black: its scenery is black).
+FrameDraws gatherFrameDraws(bool glowShining);
+// Makes the draws the frame gathered for the pass (once; a pass it does not
+// hold is gathered and drawn now, as drawAllActors(pass)). The main
+// shadow map of a frame that holds the lit pass's draws is drawn only where
+// the lit image can read it.
+void drawAllActors(FrameDraws& frame, int pass);
 // Draws every actor of physicsScene into one of the glow light's six depth
 // maps: drawAllActors(PassShadow), less the glowing ball's shining core. The
 // light sits inside the core, so the core would hide everything else from it.

@@ -191,7 +191,6 @@ void createRayTarget() {
 }
 
 void bindFramebuffer(unsigned framebuffer) {
-    noteFramebufferBound(framebuffer);
     // Either family binds the same objects; prefer the core entry.
     if (glBindFramebuffer != nullptr)
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

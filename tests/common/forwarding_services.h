@@ -19,7 +19,9 @@ public:
 
     void bindFramebuffer(unsigned framebuffer) override { next_.bindFramebuffer(framebuffer); }
     void setViewport(int x, int y, int width, int height) override { next_.setViewport(x, y, width, height); }
-    void clear(bool color, bool depth) override { next_.clear(color, depth); }
+    void clear(unsigned framebuffer, int width, int height, bool color, bool depth) override {
+        next_.clear(framebuffer, width, height, color, depth);
+    }
     void setColorMask(bool write) override { next_.setColorMask(write); }
     void cullFaces(CullSide side) override { next_.cullFaces(side); }
     void setShadowPolygonOffset(bool on) override { next_.setShadowPolygonOffset(on); }
@@ -31,8 +33,8 @@ public:
     void reportGlError() override { next_.reportGlError(); }
     void flush() override { next_.flush(); }
 
-    void drawAllActors(int pass) override { next_.drawAllActors(pass); }
-    void gatherActorDraws(int pass) override { next_.gatherActorDraws(pass); }
+    FrameDraws gatherFrameDraws(bool glowShining) override { return next_.gatherFrameDraws(glowShining); }
+    void drawAllActors(FrameDraws& frame, int pass) override { next_.drawAllActors(frame, pass); }
     void drawAllActorsFromGlowLight() override { next_.drawAllActorsFromGlowLight(); }
     void drawMesh(const Sphere& model, int pass) override { next_.drawMesh(model, pass); }
     void setLightView(glm::vec3 eye, glm::vec3 target) override { next_.setLightView(eye, target); }

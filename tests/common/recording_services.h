@@ -78,8 +78,16 @@ public:
     void setViewport(int x, int y, int width, int height) override {
         record("viewport " + num(x) + " " + num(y) + " " + num(width) + " " + num(height));
     }
-    void clear(bool color, bool depth) override {
+    // The target and size of each clear, in call order (the call itself is
+    // recorded as "clear color depth", "clear depth", ...).
+    struct ClearedTarget {
+        unsigned framebuffer;
+        int width, height;
+    };
+    std::vector<ClearedTarget> clearedTargets;
+    void clear(unsigned framebuffer, int width, int height, bool color, bool depth) override {
         record(std::string("clear") + (color ? " color" : "") + (depth ? " depth" : ""));
+        clearedTargets.push_back({framebuffer, width, height});
     }
     void setColorMask(bool write) override { record(write ? "colorMask on" : "colorMask off"); }
     void cullFaces(CullSide side) override { record(side == CullSide::Front ? "cull front" : "cull back"); }
@@ -92,8 +100,11 @@ public:
     void reportGlError() override { record("reportGlError"); }
     void flush() override { record("flush"); }
 
-    void drawAllActors(int pass) override { record("drawAllActors " + num(pass)); }
-    void gatherActorDraws(int pass) override { record("gatherActorDraws " + num(pass)); }
+    FrameDraws gatherFrameDraws(bool glowShining) override {
+        record(std::string("gatherFrameDraws") + (glowShining ? " glow" : ""));
+        return FrameDraws();
+    }
+    void drawAllActors(FrameDraws&, int pass) override { record("drawAllActors " + num(pass)); }
     void drawAllActorsFromGlowLight() override { record("drawAllActorsFromGlowLight"); }
     void drawMesh(const Sphere&, int pass) override { record("drawMesh " + num(pass)); }
     void setLightView(glm::vec3 eye, glm::vec3 target) override {

@@ -91,12 +91,6 @@ public:
         record("drawAllActorsFromGlowLight");
         glowFaceProjections.push_back(lightProjectionMatrix);
     }
-    // The colour each gathering of actor draws starts from, in call order.
-    std::vector<glm::vec4> gatherColors;
-    void gatherActorDraws(int pass) override {
-        CallRecordingServices::gatherActorDraws(pass);
-        gatherColors.push_back(drawColor);
-    }
 
     void initPhysics() override {
         record("initPhysics");

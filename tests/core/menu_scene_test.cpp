@@ -18,6 +18,11 @@
 
 namespace {
 
+// The recorded viewport call for a whole target of that size.
+std::string viewportOf(int width, int height) {
+    return "viewport 0 0 " + std::to_string(width) + " " + std::to_string(height);
+}
+
 using menutest::MenuFixture;
 
 glm::vec3 apply(const glm::mat4& m, glm::vec3 p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
@@ -145,10 +150,10 @@ TEST_F(MenuSceneFixture, ShadowPassDraws28RowsFromTheMenuLight) {
     ASSERT_EQ(services.lightViewTargets.size(), 1u);
     EXPECT_EQ(services.lightViewEyes[0], lightPosition);
     EXPECT_EQ(services.lightViewTargets[0], glm::vec3(0.0f, 1.0f, 1.0f));
-    // Order: offset on, the 4096 target, depth only, front faces culled, draws, matrix, offset off.
+    // Order: offset on, the main shadow target, depth only, front faces culled, draws, matrix, offset off.
     const int offsetOn = services.index("polygonOffset on");
     const int bind = services.index("bindFramebuffer " + std::to_string(shadowFbo));
-    const int viewport = services.index("viewport 0 0 4096 4096");
+    const int viewport = services.index(viewportOf(shadowMapSize, shadowMapSize));
     const int cull = services.index("cull front");
     const int firstDraw = services.index("drawMesh 0");
     const int matrix = services.index("updateShadowMatrix");
@@ -178,13 +183,21 @@ TEST_F(MenuSceneFixture, BothPassesSetUpTheirTargetsCallByCall) {
     drawMenuShadowPass();
     drawMenuLitPass();
     shadowFbo = shadowTexture = 0;
-    const std::vector<std::string> expected = {"polygonOffset on",  "bindFramebuffer 41", "viewport 0 0 4096 4096",
-                                               "clear depth",       "colorMask off",      "setLightView",
-                                               "cull front",        "drawMesh 0",         "updateShadowMatrix",
-                                               "polygonOffset off", "bindFramebuffer 0",  "viewport 0 0 1024 768",
-                                               "colorMask on",      "clear color depth",  "cull back",
-                                               "bindTexture 7 42",  "drawMesh 1",         "bindTexture 7 0"};
+    const std::vector<std::string> expected = {
+        "polygonOffset on",  "bindFramebuffer 41", viewportOf(shadowMapSize, shadowMapSize),
+        "clear depth",       "colorMask off",      "setLightView",
+        "cull front",        "drawMesh 0",         "updateShadowMatrix",
+        "polygonOffset off", "bindFramebuffer 0",  viewportOf(gameWindowWidth, gameWindowHeight),
+        "colorMask on",      "clear color depth",  "cull back",
+        "bindTexture 7 42",  "drawMesh 1",         "bindTexture 7 0"};
     EXPECT_EQ(withDrawRunsFolded(services.calls), expected);
+    // Each clear names the target just bound, at that target's size.
+    ASSERT_EQ(services.clearedTargets.size(), 2u);
+    EXPECT_EQ(services.clearedTargets[0].framebuffer, 41u);
+    EXPECT_EQ(services.clearedTargets[0].width, shadowMapSize);
+    EXPECT_EQ(services.clearedTargets[1].framebuffer, 0u);
+    EXPECT_EQ(services.clearedTargets[1].width, gameWindowWidth);
+    EXPECT_EQ(services.clearedTargets[1].height, gameWindowHeight);
 }
 
 TEST_F(MenuSceneFixture, ShadowLightLooksAtThePanelWhenTiltedDown) {
@@ -301,7 +314,7 @@ TEST_F(MenuSceneFixture, LitPassLooksFromTheEyeWithTheShadowMapBound) {
     drawMenuLitPass();
     EXPECT_EQ(viewMatrix, glm::lookAt(eyePosition, menuLookAt, glm::vec3(0.0f, 1.0f, 0.0f)));
     EXPECT_EQ(projectionMatrix, glm::perspective(glm::radians(60.0f), 4.0f / 3.0f, 0.1f, 10000.0f));
-    EXPECT_GE(services.index("viewport 0 0 1024 768"), 0);
+    EXPECT_GE(services.index(viewportOf(gameWindowWidth, gameWindowHeight)), 0);
     EXPECT_LT(services.index("bindTexture 7 " + std::to_string(shadowTexture)), services.index("drawMesh 1"));
     EXPECT_EQ(services.calls.back(), "bindTexture 7 0");
 }

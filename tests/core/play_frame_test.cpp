@@ -49,25 +49,22 @@ TEST_P(PlayFramePasses, OrderOfCallsAndNumberOfActorPasses) {
     for (int i : services.all("push")) EXPECT_LT(i, wait);
     for (int i : services.all("updateGlowShadowMatrix")) EXPECT_LT(i, wait);
     // All scene drawing after the step, beginning with the main shadow pass.
-    const int mainShadowPass = services.all("drawAllActors " + std::to_string(PassShadow)).back();
+    const int mainShadowPass = services.first("drawAllActors " + std::to_string(PassShadow));
     EXPECT_GT(mainShadowPass, step);
-    // Each of those passes gathered its actor draws once, in the order the
-    // passes draw, and all of them before the first pass drew.
-    std::vector<std::string> gathered, drawn;
-    int lastGather = -1, firstDraw = -1;
-    for (int i = step + 1; i < int(services.calls.size()); ++i) {
-        const std::string& call = services.calls[size_t(i)];
-        if (call.rfind("gatherActorDraws ", 0) == 0) {
-            gathered.push_back(call.substr(17));
-            lastGather = i;
-        } else if (call.rfind("drawAllActors ", 0) == 0) {
-            drawn.push_back(call.substr(14));
-            if (firstDraw < 0) firstDraw = i;
-        }
-    }
-    EXPECT_EQ(gathered, drawn);
-    EXPECT_LT(lastGather, firstDraw);
-    EXPECT_EQ(services.countPrefix("gatherActorDraws"), int(gathered.size()));
+    // The frame's actor draws are gathered once, after the step and before
+    // its first pass draws; then the passes draw in their order.
+    const std::vector<int> gathers = services.all("gatherFrameDraws");
+    ASSERT_EQ(gathers.size(), 1u);
+    EXPECT_GT(gathers[0], step);
+    EXPECT_LT(gathers[0], mainShadowPass);
+    EXPECT_EQ(services.calls.at(size_t(gathers[0])), glowMode ? "gatherFrameDraws glow" : "gatherFrameDraws");
+    std::vector<int> drawn;
+    for (int i = gathers[0]; i < int(services.calls.size()); ++i)
+        if (services.calls[size_t(i)].rfind("drawAllActors ", 0) == 0)
+            drawn.push_back(std::stoi(services.calls[size_t(i)].substr(14)));
+    const std::vector<int> expectedPasses =
+        glowMode ? std::vector<int>{PassShadow, PassRay, PassLit} : std::vector<int>{PassShadow, PassLit};
+    EXPECT_EQ(drawn, expectedPasses);
 
     // The swap, then the camera for the next frame, then two status queries.
     const int swap = services.first("swap");
@@ -131,54 +128,68 @@ public:
     ~TargetNames() { shadowFbo = shadowTexture = rayFbo = rayTexture = 0; }
 };
 
-// Steps 6 to 8 with the glow light on, call by call: the main shadow pass,
-// the light-shaft pass and the lit pass, each setting up its own target.
-TEST_F(PlayFrameTest, TheShadowLightShaftAndLitPassesSetUpTheirTargetsCallByCall) {
+// Steps 6 to 8 with the glow light on: each actor pass draws into its own
+// target, bound, sized and cleared before it draws, with the colour writes
+// and the culled side its kind needs; each sampler then reads its unit.
+TEST_F(PlayFrameTest, EachPassDrawsIntoItsOwnTargetAndEachSamplerReadsItsUnit) {
     TargetNames targets;
     glowMode = true;
     playFrame();
-    const std::vector<std::string> expected = {"polygonOffset on",
-                                               "bindFramebuffer 41",
-                                               "viewport 0 0 4096 4096",
-                                               "clear depth",
-                                               "colorMask off",
-                                               "cull front",
-                                               "drawAllActors 0",
-                                               "updateShadowMatrix",
-                                               "polygonOffset off",
-                                               "bindFramebuffer 43",
-                                               "viewport 0 0 1024 1024",
-                                               "colorMask on",
-                                               "clear color depth",
-                                               "cull back",
-                                               "drawAllActors 2",
-                                               "bindTexture 3 44",
-                                               "bindFramebuffer 0",
-                                               "viewport 0 0 1024 768",
-                                               "colorMask on",
-                                               "clear color depth",
-                                               "cull back",
-                                               "bindTexture 7 42 linear",
-                                               "drawAllActors 1"};
     const auto& calls = services.calls;
-    const int from = services.first("polygonOffset on");
-    ASSERT_GE(from, 0);
-    ASSERT_LE(from + expected.size(), calls.size());
-    EXPECT_EQ(std::vector<std::string>(calls.begin() + from, calls.begin() + from + expected.size()), expected);
-}
-
-// The light-shaft image's scenery is black: its draws are gathered in
-// black whatever colour the frames before left (a picture leaves white).
-TEST_F(PlayFrameTest, TheLightShaftDrawsAreGatheredInBlack) {
-    glowMode = true;
-    drawColor = glm::vec4(1.0f);
-    playFrame();
-    const std::vector<int> gathers = services.all("gatherActorDraws " + std::to_string(PassRay));
-    ASSERT_EQ(gathers.size(), 1u);
-    size_t ray = 0;  // how many gatherings came before it
-    for (int i = 0; i < gathers[0]; ++i) ray += services.calls[size_t(i)].rfind("gatherActorDraws ", 0) == 0;
-    ASSERT_LT(ray, services.gatherColors.size());
-    EXPECT_EQ(services.gatherColors[ray], glm::vec4(0, 0, 0, 1));
+    // The last call before `before` that starts with prefix; -1 for none.
+    auto lastBefore = [&](int before, const std::string& prefix) {
+        for (int i = before - 1; i >= 0; --i)
+            if (calls[size_t(i)].rfind(prefix, 0) == 0) return i;
+        return -1;
+    };
+    auto clearIndex = [&](int call) {  // which clear a "clear ..." call was
+        int n = 0;
+        for (int i = 0; i < call; ++i) n += calls[size_t(i)].rfind("clear", 0) == 0;
+        return size_t(n);
+    };
+    struct PassTarget {
+        int pass;
+        unsigned framebuffer;
+        int width, height;
+        bool depthOnly;
+    };
+    const PassTarget passes[] = {{PassShadow, 41, shadowMapSize, shadowMapSize, true},
+                                 {PassRay, 43, lightShaftImageSize, lightShaftImageSize, false},
+                                 {PassLit, 0, gameWindowWidth, gameWindowHeight, false}};
+    int previousDraw = -1;
+    for (const PassTarget& p : passes) {
+        SCOPED_TRACE("pass " + std::to_string(p.pass));
+        const int draw = services.first("drawAllActors " + std::to_string(p.pass));
+        ASSERT_GT(draw, previousDraw);
+        const int bind = lastBefore(draw, "bindFramebuffer ");
+        ASSERT_GT(bind, previousDraw) << "bound after the previous pass drew";
+        EXPECT_EQ(calls[size_t(bind)], "bindFramebuffer " + std::to_string(p.framebuffer));
+        const int viewport = lastBefore(draw, "viewport ");
+        EXPECT_GT(viewport, previousDraw);
+        EXPECT_EQ(calls.at(size_t(viewport)),
+                  "viewport 0 0 " + std::to_string(p.width) + " " + std::to_string(p.height));
+        const int clear = lastBefore(draw, "clear");
+        ASSERT_GT(clear, bind);
+        EXPECT_EQ(calls[size_t(clear)], p.depthOnly ? "clear depth" : "clear color depth");
+        ASSERT_LT(clearIndex(clear), services.clearedTargets.size());
+        const auto& cleared = services.clearedTargets[clearIndex(clear)];
+        EXPECT_EQ(cleared.framebuffer, p.framebuffer);
+        EXPECT_EQ(cleared.width, p.width);
+        EXPECT_EQ(cleared.height, p.height);
+        EXPECT_EQ(calls.at(size_t(lastBefore(draw, "colorMask "))), p.depthOnly ? "colorMask off" : "colorMask on");
+        EXPECT_EQ(calls.at(size_t(lastBefore(draw, "cull "))), p.depthOnly ? "cull front" : "cull back");
+        previousDraw = draw;
+    }
+    // The lit pass reads the main shadow map (linearly filtered) on its
+    // unit, and the overlay the light-shaft image on its own.
+    const int lit = services.first("drawAllActors " + std::to_string(PassLit));
+    EXPECT_EQ(calls.at(size_t(lastBefore(lit, "bindTexture " + std::to_string(UnitShadowMap) + " "))),
+              "bindTexture " + std::to_string(UnitShadowMap) + " 42 linear");
+    const int overlay = services.first("drawMesh " + std::to_string(PassRayOverlay));
+    ASSERT_GT(overlay, lit);
+    const int rayBinding = lastBefore(overlay, "bindTexture " + std::to_string(UnitLightShaft) + " ");
+    EXPECT_GT(rayBinding, services.first("drawAllActors " + std::to_string(PassRay)));
+    EXPECT_EQ(calls.at(size_t(rayBinding)), "bindTexture " + std::to_string(UnitLightShaft) + " 44");
 }
 
 TEST_F(PlayFrameTest, BallPositionIsReadAtTheEndOfTheFrame) {

@@ -47,6 +47,8 @@ void recordArrays(unsigned colorTexture, unsigned normalTexture, const float* ve
     RecordedDraw draw;
     draw.pass = pass;
     draw.model = modelMatrix;
+    draw.litColor = litColor;
+    draw.drawColor = drawColor;
     draw.colorTexture = colorTexture;
     draw.normalTexture = normalTexture;
     draw.vertices = vertices;
@@ -318,6 +320,131 @@ TEST_F(ActorDrawTest, TheGlowLightsOwnFacesLeaveOutOnlyTheCoreThatHoldsTheLight)
     draws.clear();
     drawAllActors(PassShadow);
     EXPECT_EQ(draws.size(), mainLight.size());
+}
+
+// ---- A frame's draws, gathered ahead ---------------------------------------
+
+// A level whose button model moves on at every read, as level 2's machinery
+// does: each read hands out the next of three records in turn.
+class MovingMachineryMap : public FakeMap {
+public:
+    Sphere* stages[3] = {};
+    Sphere* getButtonModel() override { return stages[buttonCalls++ % 3]; }
+};
+
+class FrameDrawsTest : public ActorDrawTest {
+protected:
+    void SetUp() override {
+        ActorDrawTest::SetUp();
+        fillRecord(stage1, 3);
+        fillRecord(stage2, 3);
+        moving.stages[0] = &button;
+        moving.stages[1] = &stage1;
+        moving.stages[2] = &stage2;
+        moving.models = map.models;
+        currentMap = &moving;
+        FakeActor* glowing = scene.addActor(nullptr);
+        glowing->addShape(NxShapeSphere, NxVec3(0, 4.5f, 0));
+        glowBall = glowing;
+        // Single reads of a record: 1 and 2 reads into a stage, the drawn
+        // record depends on how many reads came before.
+        scene.addActor("TriggerActor3")->addShape(NxShapeBox, NxVec3(2, 0, 0));
+        scene.addActor("crate")->addShape(NxShapeBox, NxVec3(0, 1, 0));
+        glowMode = true;
+    }
+    // The records drawn in one pass, in order.
+    static std::vector<const Sphere*> recordsOf(const std::vector<RecordedDraw>& made, int pass) {
+        std::vector<const Sphere*> records;
+        for (const RecordedDraw& draw : made)
+            if (draw.pass == pass) records.push_back(draw.record != nullptr ? draw.record : nullptr);
+        return records;
+    }
+
+    Sphere stage1, stage2;
+    MovingMachineryMap moving;
+};
+
+// Gathering a frame ahead reads the getters exactly as drawing its passes
+// one after another would: the same counts, the same order, so the same
+// records in each pass.
+TEST_F(FrameDrawsTest, GatheringAheadReadsTheLevelAsDrawingEachPassInTurn) {
+    for (int pass : frameActorPasses(true)) drawAllActors(pass);
+    const std::vector<RecordedDraw> inTurn = draws;
+    const int readsInTurn = moving.buttonCalls;
+    draws.clear();
+    moving.buttonCalls = 0;
+
+    FrameDraws frame = gatherFrameDraws(true);
+    EXPECT_EQ(moving.buttonCalls, readsInTurn) << "every read made while gathering";
+    EXPECT_TRUE(draws.empty()) << "nothing drawn while gathering";
+    for (int pass : frameActorPasses(true)) drawAllActors(frame, pass);
+    EXPECT_EQ(moving.buttonCalls, readsInTurn) << "no read while drawing";
+
+    EXPECT_EQ(readsInTurn, 30);  // one trigger shape, three passes, ten reads each
+    for (int pass : {PassShadow, PassRay, PassLit}) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        EXPECT_EQ(recordsOf(draws, pass), recordsOf(inTurn, pass));
+    }
+}
+
+TEST_F(FrameDrawsTest, TheFramePassesAreTheShadowMapTheLightShaftImageWhileShiningAndTheLitImage) {
+    const FramePasses shining = frameActorPasses(true), dark = frameActorPasses(false);
+    EXPECT_EQ(std::vector<int>(shining.begin(), shining.end()), (std::vector<int>{PassShadow, PassRay, PassLit}));
+    EXPECT_EQ(std::vector<int>(dark.begin(), dark.end()), (std::vector<int>{PassShadow, PassLit}));
+    FrameDraws frame = gatherFrameDraws(false);
+    EXPECT_TRUE(frame.holds(PassShadow));
+    EXPECT_FALSE(frame.holds(PassRay));
+    EXPECT_TRUE(frame.holds(PassLit));
+}
+
+// The light-shaft image's scenery is black whatever colour the frames
+// before left (a picture leaves white); only the core is bright.
+TEST_F(FrameDrawsTest, TheLightShaftDrawsAreGatheredInBlack) {
+    glowBall = nullptr;  // no ball to leave black behind in the shadow pass
+    drawColor = glm::vec4(1.0f);
+    FrameDraws frame = gatherFrameDraws(true);
+    drawAllActors(frame, PassRay);
+    const glm::vec4 black(0, 0, 0, 1);
+    ASSERT_FALSE(draws.empty());
+    for (const RecordedDraw& draw : draws) {
+        if (draw.record == &glowCoreModel) {
+            EXPECT_EQ(draw.drawColor, glm::vec4(0.5f, 0.5f, 0.0f, 1.0f));
+        } else {
+            EXPECT_EQ(draw.drawColor, black);
+        }
+    }
+}
+
+// A frame's draws are made once; a frame dropped without drawing leaves
+// nothing behind for a later pass, which reads the level as it is then
+// (after a level change, the old records may be gone).
+TEST_F(FrameDrawsTest, DrawsAreMadeOnceAndDieWithTheirFrame) {
+    {
+        FrameDraws frame = gatherFrameDraws(false);
+        drawAllActors(frame, PassLit);
+        EXPECT_FALSE(frame.holds(PassLit));
+        const int reads = moving.buttonCalls;
+        drawAllActors(frame, PassLit);  // made already: gathered and drawn again
+        EXPECT_EQ(moving.buttonCalls, reads + 10);
+        // Dropped here with its shadow pass never drawn.
+    }
+    Sphere newLevelButton;
+    fillRecord(newLevelButton, 3);
+    FakeMap newLevel;
+    newLevel.buttonModel = &newLevelButton;
+    newLevel.boxModel = &box;
+    currentMap = &newLevel;
+    draws.clear();
+    drawAllActors(PassShadow);
+    EXPECT_EQ(newLevel.buttonCalls, 10);
+    bool drewNewButton = false;
+    for (const RecordedDraw& draw : draws) {
+        EXPECT_NE(draw.record, &button);
+        EXPECT_NE(draw.record, &stage1);
+        EXPECT_NE(draw.record, &stage2);
+        drewNewButton = drewNewButton || draw.record == &newLevelButton;
+    }
+    EXPECT_TRUE(drewNewButton);
 }
 
 // ---- Faults: missing models and mixed records ----------------------------

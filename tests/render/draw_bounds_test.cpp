@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 #include <regex>
 #include <sstream>
 
@@ -135,13 +136,6 @@ TEST(DrawLimitRegion, OffTheTargetNothingIsDrawnBehindTheEyeEverything) {
     limitDraws(rectangle({-0.2f, 0.1f}, {0.2f, 0.3f}));
     clearDrawLimit();
     EXPECT_TRUE(drawWithinLimit(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
-
-    // With the draw bounds off there is no limit.
-    setDrawBoundsEnabled(false);
-    limitDraws(offImage);
-    EXPECT_TRUE(drawWithinLimit(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
-    setDrawBoundsEnabled(true);
-    clearDrawLimit();
 }
 
 // The main shadow map is drawn only where the lit image can read it: the
@@ -332,3 +326,32 @@ TEST(LightShaftImage, APointLiesWhereTheLastNotedCameraSawIt) {
 }
 
 }  // namespace
+
+// A vertex that is not finite gives a box that bounds nothing (the draw is
+// then made and taken as covering its whole target), and a matrix holding
+// NaN gives a placement without bound: neither may reach the conversion
+// of a rectangle to whole pixels.
+TEST(DrawBox, AVertexOrMatrixThatIsNotFiniteBoundsNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float bad : {nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        for (int component = 0; component < 3; ++component) {
+            float vertices[12] = {0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 1};
+            vertices[4 + component] = bad;
+            glm::vec3 boxMin(7.0f), boxMax(7.0f);
+            EXPECT_FALSE(boxOfVertices(vertices, 3, boxMin, boxMax));
+            EXPECT_TRUE(glm::all(glm::equal(boxMin, glm::vec3(0.0f))) && glm::all(glm::equal(boxMax, glm::vec3(0.0f))));
+        }
+    }
+    const float good[8] = {-1, 0, 2, 1, 3, -4, 5, 1};
+    glm::vec3 boxMin, boxMax;
+    EXPECT_TRUE(boxOfVertices(good, 2, boxMin, boxMax));
+    EXPECT_EQ(boxMin, glm::vec3(-1, -4, 2));
+    EXPECT_EQ(boxMax, glm::vec3(3, 0, 5));
+
+    glm::mat4 poisoned(1.0f);
+    poisoned[3][0] = nan;
+    const DrawPlacement placement = placeDraw(poisoned, glm::vec3(-0.1f), glm::vec3(0.1f));
+    EXPECT_TRUE(placement.visible);
+    EXPECT_TRUE(placement.whole);
+}

@@ -73,11 +73,11 @@ public:
         overlayDrawn_ = false;
         next_.swapBuffers();
     }
-    void drawAllActors(int pass) override {
+    void drawAllActors(FrameDraws& frame, int pass) override {
         const glm::vec4 glowColour = glowLightColor, mainColour = lightColor;
         if (pass == PassLit && glowLightOff) glowLightColor = glm::vec4(0, 0, 0, 1);
         if (pass == PassLit && mainLightOff) lightColor = glm::vec4(0, 0, 0, 1);
-        next_.drawAllActors(pass);
+        next_.drawAllActors(frame, pass);
         glowLightColor = glowColour;
         lightColor = mainColour;
     }
@@ -88,7 +88,7 @@ public:
         }
         next_.drawMesh(model, pass);
         if (pass == PassRayOverlay && isolateOverlay) {
-            next_.clear(true, true);
+            next_.clear(0, gameWindowWidth, gameWindowHeight, true, true);
             next_.drawMesh(model, pass);
             overlayAlone.read();
         }

@@ -46,7 +46,7 @@ public:
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
         glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-        window = glfwCreateWindow(1024, 768, "renderer test", nullptr, nullptr);
+        window = glfwCreateWindow(gameWindowWidth, gameWindowHeight, "renderer test", nullptr, nullptr);
         if (window == nullptr) {
             // The game's second choice: a 3.0 forward-compatible context
             // (GLFW 3 takes no profile below 3.2).
@@ -54,7 +54,7 @@ public:
             glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
             glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
             glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-            window = glfwCreateWindow(1024, 768, "renderer test", nullptr, nullptr);
+            window = glfwCreateWindow(gameWindowWidth, gameWindowHeight, "renderer test", nullptr, nullptr);
         }
         ASSERT_NE(window, nullptr);
         glfwMakeContextCurrent(window);
@@ -69,7 +69,7 @@ public:
         }
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
-        glViewport(0, 0, 1024, 768);
+        glViewport(0, 0, gameWindowWidth, gameWindowHeight);
 
         testing::internal::CaptureStdout();
         buildShaderPrograms();
@@ -513,6 +513,70 @@ TEST_F(GlTest, TargetsHaveTheirSizes) {
     EXPECT_EQ(depthSize, glm::ivec2(1024, 1024));
 }
 
+// ---- Partial clears -----------------------------------------------------------
+
+// Depth values of a whole depth target, 0..1.
+std::vector<float> depthOf(unsigned framebuffer, int side) {
+    bindFramebuffer(framebuffer);
+    std::vector<float> depth(size_t(side) * size_t(side), -1.0f);
+    glReadPixels(0, 0, side, side, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    return depth;
+}
+
+// A depth target is cleared where its draws wrote, even when other code
+// bound another framebuffer (directly, past bindFramebuffer) and set
+// another viewport between the draw and the clear; what lies outside the
+// written part is left as it was.
+TEST_F(GlTest, APartialClearClearsTheWrittenPartOfTheNamedTargetWhateverWasBoundSince) {
+    const glm::mat4 savedLightView = lightViewMatrix, savedLightProjection = lightProjectionMatrix;
+    const unsigned target = glowShadowFbo[0];
+    const int side = glowShadowMapSize;
+    setDrawBoundsEnabled(true);
+    forgetDrawBounds();
+    glViewport(0, 0, side, side);
+    clearTarget(target, side, side, false, true);  // whole: nothing is known of it yet
+    // Mark everything outside the middle with depth 0.5, past the bounds'
+    // notes: a whole clear would wipe the mark, a partial one keeps it.
+    glEnable(GL_SCISSOR_TEST);
+    glClearDepth(0.5);
+    for (const glm::ivec4& band : {glm::ivec4(0, 0, side, side / 4), glm::ivec4(0, 3 * side / 4, side, side / 4)}) {
+        glScissor(band.x, band.y, band.z, band.w);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glClearDepth(1.0);
+    // A small box in the middle of the map.
+    Sphere box;
+    addBox(box, glm::vec3(0), glm::vec3(1));
+    lightProjectionMatrix = glm::ortho(-10.0f, 10.0f, -10.0f, 10.0f, 0.1f, 100.0f);
+    lightViewMatrix = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    drawMesh(box, PassShadow);
+    glEnable(GL_CULL_FACE);
+    const size_t middle = size_t(side / 2) * size_t(side) + size_t(side / 2);
+    ASSERT_LT(depthOf(target, side)[middle], 0.75f) << "the box was drawn";
+
+    glBindFramebuffer(GL_FRAMEBUFFER, cubeShadowFbo);
+    glViewport(0, 0, 16, 16);
+    clearTarget(target, side, side, false, true);
+
+    const std::vector<float> depth = depthOf(target, side);
+    EXPECT_EQ(depth[middle], 1.0f) << "the written part is cleared";
+    EXPECT_NEAR(depth[size_t(side / 8) * size_t(side)], 0.5f, 1e-3f) << "the part not written is not touched";
+    int uncleared = 0;
+    for (int y = side / 4; y < 3 * side / 4; ++y)
+        for (int x = 0; x < side; ++x) uncleared += depth[size_t(y) * size_t(side) + size_t(x)] != 1.0f;
+    EXPECT_EQ(uncleared, 0);
+    bindFramebuffer(0);
+    glViewport(0, 0, gameWindowWidth, gameWindowHeight);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    lightViewMatrix = savedLightView;
+    lightProjectionMatrix = savedLightProjection;
+}
+
 // ---- drawMesh state rules ---------------------------------------------------
 
 // Every sampler reads the unit its texture is bound to: in the lit pass the
@@ -637,10 +701,9 @@ TEST_F(GlTest, TheLitPassBindsItsTexturesSetsTheFiltersAndLeavesUnitOneActive) {
 // Clears the window to black and draws the record as a full-screen picture
 // (PassPicture, white tint) with the texture on unit 0.
 void drawPictureQuad(const Sphere& quad, GLuint picture) {
-    bindFramebuffer(0);
-    glViewport(0, 0, 1024, 768);
+    glViewport(0, 0, gameWindowWidth, gameWindowHeight);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearTarget(0, gameWindowWidth, gameWindowHeight, true, true);
     glCullFace(GL_BACK);
     glm::vec4 savedColour = drawColor;
     drawColor = glm::vec4(1, 1, 1, 1);
@@ -806,12 +869,13 @@ struct SavedLights {
 void placeCamera(glm::vec3 eye, glm::vec3 target) {
     eyePosition = eye;
     viewMatrix = glm::lookAt(eye, target, glm::vec3(0, 1, 0));
-    projectionMatrix = glm::perspective(glm::radians(60.0f), 1024.0f / 768.0f, 0.1f, 10000.0f);
+    projectionMatrix = glm::perspective(glm::radians(60.0f), gameWindowAspect, 0.1f, 10000.0f);
 }
 
 // Brightness (r + g + b) of the window pixel showing a world point.
 int brightnessAt(glm::vec3 world) {
-    glm::vec3 window = glm::project(world, viewMatrix, projectionMatrix, glm::vec4(0, 0, 1024, 768));
+    glm::vec3 window =
+        glm::project(world, viewMatrix, projectionMatrix, glm::vec4(0, 0, gameWindowWidth, gameWindowHeight));
     unsigned char rgba[4] = {};
     glReadPixels(int(window.x), int(window.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return rgba[0] + rgba[1] + rgba[2];
@@ -1005,10 +1069,9 @@ TEST_F(GlTest, APictureThroughTheScreenQuadStandsUpright) {
     makeScreenQuad(quad);
     // Rows from texture row 0 (bottom) upwards: red green / blue white.
     GLuint picture = makeTexture(2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
-    bindFramebuffer(0);
-    glViewport(0, 0, 1024, 768);
+    glViewport(0, 0, gameWindowWidth, gameWindowHeight);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearTarget(0, gameWindowWidth, gameWindowHeight, true, true);
     glCullFace(GL_BACK);
     glm::vec4 savedColour = drawColor;
     drawColor = glm::vec4(1, 1, 1, 1);

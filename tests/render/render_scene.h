@@ -125,7 +125,8 @@ inline GLuint makeTexture(int width, int height, const std::vector<unsigned char
 struct ScreenQuadCamera {
     glm::mat4 savedProjection = projectionMatrix, savedModel = modelMatrix, savedView = viewMatrix;
     explicit ScreenQuadCamera(bool withTranslation = true) {
-        projectionMatrix = glm::ortho(-512.0f, 512.0f, -384.0f, 384.0f, 0.1f, 10000.0f);
+        const float halfWidth = gameWindowWidth / 2.0f, halfHeight = gameWindowHeight / 2.0f;
+        projectionMatrix = glm::ortho(-halfWidth, halfWidth, -halfHeight, halfHeight, 0.1f, 10000.0f);
         modelMatrix = glm::scale(modelMatrix, glm::vec3(1000.0f, 1.0f, 1000.0f));
         modelMatrix = glm::rotate(modelMatrix, glm::radians(270.0f), glm::vec3(0.0f, 1.0f, 0.0f));
         if (withTranslation) modelMatrix = glm::translate(modelMatrix, glm::vec3(0.0f, -100.0f, 0.0f));
@@ -156,8 +157,10 @@ struct PlayScene {
     }
 };
 
-// The play frame's passes, in the game's order. onPass (may be empty) is
-// called after each pass with its name, for timing.
+// The play frame's passes, in the game's order: the glow faces, then the
+// actor passes of frameActorPasses (the list the game draws by) with their
+// draws gathered ahead as the game gathers them, then the overlay. onPass
+// (may be empty) is called after each pass with its name, for timing.
 inline void drawPlayFrame(PlayScene& play, bool glowShining, bool glowFaces,
                           const std::function<void(const char*)>& onPass = {}) {
     auto done = [&](const char* name) {
@@ -170,12 +173,10 @@ inline void drawPlayFrame(PlayScene& play, bool glowShining, bool glowFaces,
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.01f, 2.0f);
         const glm::vec3 directions[6] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, -1, 0}};
-        const int units[6] = {10, 11, 12, 13, 14, 9};
         glm::vec3 p = glowLightPosition;
         for (int face = 0; face < 6; ++face) {
-            bindFramebuffer(glowShadowFbo[face]);
-            if (face == 0) glViewport(0, 0, 512, 512);
-            glClear(GL_DEPTH_BUFFER_BIT);
+            if (face == 0) glViewport(0, 0, glowShadowMapSize, glowShadowMapSize);
+            clearTarget(glowShadowFbo[face], glowShadowMapSize, glowShadowMapSize, false, true);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glm::vec3 target = p + directions[face];
             if (face < 4)
@@ -185,58 +186,52 @@ inline void drawPlayFrame(PlayScene& play, bool glowShining, bool glowFaces,
             glCullFace(GL_FRONT);
             drawAllActorsFromGlowLight();
             updateGlowShadowMatrix(unsigned(face));
-            glActiveTexture(GLenum(GL_TEXTURE0 + units[face]));
+            glActiveTexture(GLenum(GL_TEXTURE0 + glowFaceUnits[face]));
             glBindTexture(GL_TEXTURE_2D, glowShadowTexture[face]);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         lightProjectionMatrix = savedProjection;
         done("glow faces");
     }
-    // The actors' draws of the passes below, gathered ahead as the game
-    // gathers them.
-    gatherActorDraws(PassShadow);
-    if (glowShining) {
-        drawColor = glm::vec4(0, 0, 0, 1);
-        gatherActorDraws(PassRay);
+    FrameDraws frame = gatherFrameDraws(glowShining);
+    for (int pass : frameActorPasses(glowShining)) {
+        if (pass == PassShadow) {
+            // Main shadow: depth from the level's light.
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.01f, 2.0f);
+            glViewport(0, 0, shadowMapSize, shadowMapSize);
+            clearTarget(shadowFbo, shadowMapSize, shadowMapSize, false, true);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            lightViewMatrix = glm::lookAt(lightPosition, play.lightTarget, glm::vec3(1, 0, 0));
+            glCullFace(GL_FRONT);
+            drawAllActors(frame, PassShadow);
+            updateShadowMatrix();
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            done("main shadow");
+        } else if (pass == PassRay) {
+            // Light-shaft source image.
+            glViewport(0, 0, lightShaftImageSize, lightShaftImageSize);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            clearTarget(rayFbo, lightShaftImageSize, lightShaftImageSize, true, true);
+            glCullFace(GL_BACK);
+            drawAllActors(frame, PassRay);
+            glActiveTexture(GL_TEXTURE0 + UnitLightShaft);
+            glBindTexture(GL_TEXTURE_2D, rayTexture);
+            done("light shafts");
+        } else if (pass == PassLit) {
+            // Lit image into the window.
+            glViewport(0, 0, gameWindowWidth, gameWindowHeight);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            clearTarget(0, gameWindowWidth, gameWindowHeight, true, true);
+            glCullFace(GL_BACK);
+            glActiveTexture(GL_TEXTURE0 + UnitShadowMap);
+            glBindTexture(GL_TEXTURE_2D, shadowTexture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            drawAllActors(frame, PassLit);
+            done("lit");
+        }
     }
-    gatherActorDraws(PassLit);
-    // Main shadow: depth from the level's light.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.01f, 2.0f);
-    bindFramebuffer(shadowFbo);
-    glViewport(0, 0, 4096, 4096);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    lightViewMatrix = glm::lookAt(lightPosition, play.lightTarget, glm::vec3(1, 0, 0));
-    glCullFace(GL_FRONT);
-    drawAllActors(PassShadow);
-    updateShadowMatrix();
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    done("main shadow");
-    // Light-shaft source image.
-    if (glowShining) {
-        bindFramebuffer(rayFbo);
-        glViewport(0, 0, 1024, 1024);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glCullFace(GL_BACK);
-        drawAllActors(PassRay);
-        glActiveTexture(GL_TEXTURE3);
-        glBindTexture(GL_TEXTURE_2D, rayTexture);
-        done("light shafts");
-    }
-    // Lit image into the window.
-    bindFramebuffer(0);
-    glViewport(0, 0, 1024, 768);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glCullFace(GL_BACK);
-    glActiveTexture(GL_TEXTURE7);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    drawAllActors(PassLit);
-    done("lit");
     // Light-shaft overlay, added on top.
     if (glowShining) {
         ScreenQuadCamera camera(false);
@@ -247,10 +242,12 @@ inline void drawPlayFrame(PlayScene& play, bool glowShining, bool glowFaces,
         glDisable(GL_BLEND);
         done("overlay");
     }
-    for (int unit : {10, 11, 12, 13, 14, 9, 3}) {
+    for (int unit : glowFaceUnits) {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+    glActiveTexture(GL_TEXTURE0 + UnitLightShaft);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 }  // namespace render_test
