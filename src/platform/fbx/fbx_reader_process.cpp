@@ -74,7 +74,7 @@ std::string defaultProgram() {
 #ifdef QV_FBX_READER_BUILD_PATH
     if (isProgram(QV_FBX_READER_BUILD_PATH)) return QV_FBX_READER_BUILD_PATH;
 #endif
-    return readerName;  // not found; the start fails and names it
+    return "";  // none; never one found through PATH or the working directory (the data tree)
 }
 
 std::string program() {
@@ -109,6 +109,10 @@ int stopReader(bool kill) {
 
 bool startReader(std::string& error) {
     const std::string path = program();
+    if (path.empty()) {
+        error = std::string("no ") + readerName + " beside the game";
+        return false;
+    }
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         error = std::string("no socket pair: ") + std::strerror(errno);

@@ -41,6 +41,7 @@ protected:
     void TearDown() override {
         fbx::setReaderLimits(fbx::ReaderLimits());
         fbx::setReaderProgram("");
+        fbx::setIsolatedReading(true);
         loadDestModel = nullptr;
     }
 
@@ -261,6 +262,21 @@ TEST_F(ReaderGuardTest, TheReaderIsItsOwnProgram) {
     EXPECT_EQ(exe.filename(), "quorvane_fbx_reader");
     EXPECT_EQ(exe, fs::canonical(fbx::readerProgram()));
     EXPECT_NE(exe, fs::read_symlink("/proc/self/exe"));
+}
+
+TEST_F(ReaderGuardTest, WithoutAReaderProgramModelsAreReadInTheGameProcessAfterOneLine) {
+    const std::string missing = (root / "no_such_reader").string();
+    fbx::setReaderProgram(missing);
+    const Load first = load(writeText("unguarded.fbx", goodModel));
+    EXPECT_EQ(first.positions, 9u);
+    EXPECT_NE(first.log.find("Model reader process unavailable (cannot start " + missing +
+                             ": No such file or directory): reading models in the game process\n"),
+              std::string::npos)
+        << first.log;
+    const Load second = load(writeText("unguarded_2.fbx", goodModel));
+    EXPECT_EQ(second.positions, 9u);
+    EXPECT_EQ(second.log.find("unavailable"), std::string::npos);
+    EXPECT_TRUE(children().empty());
 }
 
 // With the test reader (test_reader.cpp): how often a file was handed to a reader.
