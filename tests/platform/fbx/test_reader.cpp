@@ -4,7 +4,7 @@
 //   - in a reader that has read other files, every further file first finds
 //     all but 2 MiB of the memory budget held (a reader worn by its past);
 //   - "...stall.fbx" waits for ever (a reader stuck on its file);
-//   - "...slow.fbx" takes 700 ms; a worn reader then crashes on it.
+//   - "...slow.fbx" takes 1 s; a worn reader then crashes on it.
 #include <signal.h>
 #include <unistd.h>
 
@@ -30,7 +30,7 @@ void beforeFile(const std::string& path) {
     if (endsWith(path, "stall.fbx"))
         for (;;) pause();
     if (endsWith(path, "slow.fbx")) {
-        usleep(700000);
+        usleep(1000000);
         if (worn) std::abort();
         return;
     }
