@@ -10,7 +10,6 @@
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/fbx/fbx_reading.h"

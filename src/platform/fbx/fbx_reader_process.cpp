@@ -15,9 +15,10 @@
 // file again, and one file costs at most the wall limit in all, retry
 // included.
 //
-// The game is single-threaded and reads its models inside a frame, so the
-// window does not answer while a file is read; a file that takes long gets
-// one console line saying why the game waits.
+// The game's own code runs on one thread and reads its models inside a
+// frame (window events reach it only at a buffer swap), so the window does
+// not answer while a file is read; a file that takes long gets one console
+// line saying why the game waits.
 //
 // Starting a reader per file would be simpler, but a process start and exit
 // cost milliseconds of CPU time each, several times the reading itself; a
