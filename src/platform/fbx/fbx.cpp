@@ -10,7 +10,6 @@
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/fbx/fbx_reading.h"
@@ -195,8 +194,6 @@ void countScene(const Node& node, std::size_t& corners, std::size_t& points) {
     for (const auto& child : node.children) countScene(*child, corners, points);
 }
 
-bool isolatedReading = true;
-
 }  // namespace
 
 int Mesh::cornerPoint(int polygon, int corner) const {
@@ -240,8 +237,6 @@ bool readSceneInProcess(const std::string& hostPath, Scene& scene, std::string& 
 
 void prepareReader() { fbxImporter(); }
 
-void setIsolatedReading(bool isolated) { isolatedReading = isolated; }
-
 std::string oneLine(const std::string& text) {
     constexpr std::size_t longest = 200;
     std::string line = text.size() > longest ? text.substr(0, longest) + "..." : text;
@@ -249,23 +244,6 @@ std::string oneLine(const std::string& text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
-}
-
-bool importScene(const std::string& hostPath, Scene& scene, std::string& error) {
-    bool read = false;
-    bool readerUnavailable = false;
-    if (isolatedReading) {
-        read = readSceneIsolated(hostPath, scene, error, readerUnavailable);
-        if (readerUnavailable) {
-            // No process can be forked here: read as before, unguarded.
-            std::printf("Model reader process unavailable (%s): reading models in the game process\n",
-                        oneLine(error).c_str());
-            isolatedReading = false;
-        }
-    }
-    if (!isolatedReading) read = readSceneInProcess(hostPath, scene, error);
-    if (!read) error = oneLine(error);
-    return read;
 }
 
 }  // namespace fbx

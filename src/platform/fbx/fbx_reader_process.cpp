@@ -1,214 +1,96 @@
-// The guard around Assimp. At the first read the game forks a reader
-// process (at start-up the game is still small and has no other threads).
-// The reader takes one file name at a time over a socket, reads the file
-// with Assimp under its limits, builds our scene and sends it back as bytes;
-// the game waits for the answer with a wall-time deadline and a size cap.
-// A reader that refused a file exits (a hostile file may have damaged it
-// without crashing it); one that dies or stalls is killed and reaped, and
+// The game's side of the guard around Assimp (the reader's side is
+// fbx_reader.cpp). At the first read the game starts the reader program,
+// quorvane_fbx_reader, from the folder that holds the game's own executable.
+// It is a new program image (posix_spawn, which execs at once), not a copy of
+// the game: by then the game has the rasteriser's and the sound library's
+// threads, and a copy would inherit whatever locks they held. The reader
+// takes one file name at a time over a socket and answers with the scene as
+// bytes; the game waits for the answer with a wall-time deadline and a size
+// cap. A reader that refused a file exits (a hostile file may have damaged
+// it without crashing it); one that dies or stalls is killed and reaped, and
 // the next file gets a new reader. A reader that had read other files
-// before it failed may have been worn down by them (heap growth, damage
-// from an earlier file), so its file is tried once more in a fresh reader
-// before it is blamed.
+// before it died or ran out of memory may have been worn down by them (heap
+// growth, damage from an earlier file), so its file is tried once more in a
+// fresh reader before it is blamed. A reader that stalls is not given the
+// file again, and one file costs at most the wall limit in all, retry
+// included.
 //
-// Forking per file would be simpler, but a fork and exit cost about 4.5 ms
-// of CPU time each on the machine this was measured on, several times the
-// reading itself; a reader that lives on costs two wake-ups per file.
+// The game's own code runs on one thread and reads its models inside a
+// frame (window events reach it only at a buffer swap), so the window does
+// not answer while a file is read; a file that takes long gets one console
+// line saying why the game waits.
 //
-// The reader writes nothing on the console: its standard streams go to
-// /dev/null, so even an assertion message inside Assimp stays out of the
-// game's log. The game prints the one line.
+// Starting a reader per file would be simpler, but a process start and exit
+// cost milliseconds of CPU time each, several times the reading itself; a
+// reader that lives on costs two wake-ups per file.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <new>
 #include <string>
 
+#include "platform/fbx/fbx_reader_protocol.h"
 #include "platform/fbx/fbx_reading.h"
+
+extern char** environ;
 
 namespace fbx {
 
 namespace {
 
+using namespace protocol;
+using Clock = std::chrono::steady_clock;
+
 ReaderLimits limits;
+std::string programOverride;
 
-// The reader's answer: a kind byte, the payload's length and the payload
-// (the encoded scene, or the reason it refused the file).
-constexpr char sceneMark = 'S';
-constexpr char reasonMark = 'R';
+// ---------------------------------------------------------------- finding the reader
 
-// Every channel is a socket, so a peer that has gone is an error, never SIGPIPE.
-bool writeAll(int fd, const void* data, std::size_t size) {
-    const char* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::send(fd, at, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
+const char* const readerName = "quorvane_fbx_reader";
 
-bool readAll(int fd, void* data, std::size_t size) {
-    char* at = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, at, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
+bool isProgram(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
 
-template <typename T>
-bool writeValue(int fd, const T& value) {
-    return writeAll(fd, &value, sizeof value);
-}
-template <typename T>
-bool readValue(int fd, T& value) {
-    return readAll(fd, &value, sizeof value);
-}
-
-bool writeText(int fd, const std::string& text) {
-    return writeValue(fd, static_cast<std::uint64_t>(text.size())) && writeAll(fd, text.data(), text.size());
-}
-
-// ---------------------------------------------------------------- the reader
-
-// Kilobytes of the process's data mappings (heap and private writable
-// mappings), which RLIMIT_DATA bounds; 0 when unknown.
-std::uint64_t dataKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == "VmData:") {
-            std::uint64_t kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes;
+// The reader next to the running executable; else (a test or tool built in
+// another folder of the build tree) the reader where the build put it.
+std::string defaultProgram() {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        const std::string exe(self, static_cast<std::size_t>(length));
+        const std::size_t slash = exe.rfind('/');
+        if (slash != std::string::npos) {
+            const std::string beside = exe.substr(0, slash + 1) + readerName;
+            if (isProgram(beside)) return beside;
         }
     }
-    return 0;
+#ifdef QV_FBX_READER_BUILD_PATH
+    if (isProgram(QV_FBX_READER_BUILD_PATH)) return QV_FBX_READER_BUILD_PATH;
+#endif
+    return "";  // none; never one found through PATH or the working directory (the data tree)
 }
 
-void setLimit(int resource, rlim_t soft, rlim_t hard) {
-    const rlimit limit{soft, hard};
-    setrlimit(resource, &limit);
+std::string program() {
+    if (!programOverride.empty()) return programOverride;
+    static const std::string found = defaultProgram();
+    return found;
 }
 
-// Memory, core files and stack, once for the reader's life.
-void limitMemory(std::uint64_t memoryBytes) {
-    if (const std::uint64_t data = dataKilobytes()) {
-        const rlim_t budget = static_cast<rlim_t>(data * 1024 + memoryBytes);
-        setLimit(RLIMIT_DATA, budget, budget);
-    }
-    // A reader that crashes leaves no core file behind (writing one costs seconds).
-    setLimit(RLIMIT_CORE, 0, 0);
-    // A runaway recursion ends at 8 MiB of stack instead of eating memory.
-    rlimit stack{};
-    constexpr rlim_t stackBytes = 8u << 20;
-    if (getrlimit(RLIMIT_STACK, &stack) == 0 && (stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur > stackBytes))
-        setLimit(RLIMIT_STACK, stackBytes, stackBytes);
-}
-
-// CPU time for the next file: SIGXCPU once it has used cpuSeconds more.
-void limitCpu(int cpuSeconds) {
-    rusage used{};
-    getrusage(RUSAGE_SELF, &used);
-    const rlim_t spent = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
-    setLimit(RLIMIT_CPU, spent + static_cast<rlim_t>(cpuSeconds > 0 ? cpuSeconds : 1), RLIM_INFINITY);
-}
-
-int readerSocket = -1;
-std::uint64_t readerMemoryBytes = 0;
-
-void answer(char kind, const std::string& payload) {
-    if (!writeValue(readerSocket, kind) || !writeText(readerSocket, payload)) _exit(0);
-}
-
-// Assimp drops an object whose allocation fails and reads on, so a file
-// that needs more memory than allowed could still give a (partial) scene
-// without a word. The first failed allocation ends the read instead.
-void outOfMemory() {
-    char reason[128];
-    std::snprintf(reason, sizeof reason, "reading it needs more than %llu MiB",
-                  static_cast<unsigned long long>(readerMemoryBytes >> 20));
-    answer(reasonMark, reason);
-    _exit(0);
-}
-
-[[noreturn]] void readerLoop() {
-    for (;;) {
-        std::string path;
-        std::int32_t cpuSeconds = 0;
-        std::uint64_t length = 0;
-        if (!readValue(readerSocket, length) || length > (1u << 16)) _exit(0);  // the game has gone
-        path.resize(static_cast<std::size_t>(length));
-        if (!readAll(readerSocket, &path[0], path.size()) || !readValue(readerSocket, cpuSeconds)) _exit(0);
-        limitCpu(cpuSeconds);
-        Scene scene;
-        std::string error;
-        bool read = false;
-        try {
-            read = readSceneInProcess(path, scene, error);
-        } catch (const std::bad_alloc&) {
-            outOfMemory();  // an allocation too large for operator new to try
-        }
-        if (!read) {
-            answer(reasonMark, error);
-            _exit(0);  // a file that was refused may have left damage behind
-        }
-        const std::string encoded = encodeScene(scene);
-        scene = Scene();
-        if (encoded.size() > maxSceneBytes) {
-            answer(reasonMark, "the scene is larger than " + std::to_string(maxSceneBytes >> 20) + " MiB");
-            _exit(0);
-        }
-        answer(sceneMark, encoded);
-    }
-}
-
-// Quiet streams, no inherited descriptors but the game's socket (as 3), no
-// inherited signal handlers (a test harness's crash handler must not run in
-// the reader), limits, and an end together with the game.
-[[noreturn]] void becomeReader(int socket, pid_t game, std::uint64_t memoryBytes) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != game) _exit(0);
-    for (int number = 1; number < NSIG; ++number)
-        if (number != SIGKILL && number != SIGSTOP) signal(number, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int quiet = open("/dev/null", O_RDWR);
-    for (int stream = 0; stream <= 2; ++stream) dup2(quiet, stream);
-    dup2(socket, 3);
-    if (close_range(4, ~0u, 0) != 0)
-        for (int fd = 4; fd < 1024; ++fd) close(fd);
-    readerSocket = 3;
-    readerMemoryBytes = memoryBytes;
-    prepareReader();
-    limitMemory(memoryBytes);
-    std::set_new_handler(outOfMemory);
-    readerLoop();
-}
-
-// ---------------------------------------------------------------- the game's side
+// ---------------------------------------------------------------- one reader
 
 struct Reader {
     pid_t pid = -1;
     int socket = -1;
     std::uint64_t memoryBytes = 0;  // the budget it was started with
+    std::string program;            // the program it runs
     int filesRead = 0;              // files it has answered with a scene
 };
 Reader reader;
@@ -227,44 +109,98 @@ int stopReader(bool kill) {
 }
 
 bool startReader(std::string& error) {
+    const std::string path = program();
+    if (path.empty()) {
+        error = std::string("no ") + readerName + " beside the game";
+        return false;
+    }
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         error = std::string("no socket pair: ") + std::strerror(errno);
         return false;
     }
-    std::fflush(nullptr);  // nothing buffered is carried into the copy
-    const pid_t game = getpid();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        error = std::string("cannot fork: ") + std::strerror(errno);
+    // The reader's end above the descriptors the reader is given, so that
+    // placing the standard streams cannot overwrite it; it becomes the
+    // reader's descriptor 3 (a copy made by dup2 is not closed on exec).
+    const int readerEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, readerDescriptor + 1);
+    close(ends[1]);
+    if (readerEnd < 0) {
+        error = std::string("no socket pair: ") + std::strerror(errno);
         close(ends[0]);
-        close(ends[1]);
         return false;
     }
-    if (pid == 0) {
+    // Everything the start needs is made here: posix_spawn itself allocates
+    // nothing between its copy of the game and the new program.
+    const std::string game = std::to_string(getpid());
+    const std::string budget = std::to_string(limits.memoryBytes);
+    char* const arguments[] = {const_cast<char*>(path.c_str()), const_cast<char*>(game.c_str()),
+                               const_cast<char*>(budget.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_adddup2(&actions, readerEnd, readerDescriptor);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::fflush(nullptr);  // nothing buffered is written twice
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, path.c_str(), &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(readerEnd);
+    if (failed != 0) {
+        error = "cannot start " + path + ": " + std::strerror(failed);
         close(ends[0]);
-        becomeReader(ends[1], game, limits.memoryBytes);
+        return false;
     }
-    close(ends[1]);
     reader.pid = pid;
     reader.socket = ends[0];
     reader.memoryBytes = limits.memoryBytes;
+    reader.program = path;
     return true;
 }
 
+// ---------------------------------------------------------------- one file
+
+// The wait for one file, over all its tries.
+struct FileWait {
+    const std::string& hostPath;
+    Clock::time_point noticeAt;
+    Clock::time_point deadline;
+    bool noticed = false;
+};
+
+// Once per file, when it takes long: why the game does not answer.
+void noticeLongRead(FileWait& wait) {
+    wait.noticed = true;
+    std::printf("Model file %s is taking long to read; waiting for it up to %g s\n", oneLine(wait.hostPath).c_str(),
+                limits.wallMilliseconds / 1000.0);
+    std::fflush(stdout);
+}
+
 // Reads exactly size bytes before the deadline; false on timeout, end or error.
-bool receive(void* data, std::size_t size, std::chrono::steady_clock::time_point deadline, bool& timedOut) {
+bool receive(void* data, std::size_t size, FileWait& wait, bool& timedOut) {
     char* at = static_cast<char*>(data);
     while (size > 0) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd waiting{reader.socket, POLLIN, 0};
-        const int ready = left > 0 ? poll(&waiting, 1, static_cast<int>(left)) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
+        const Clock::time_point now = Clock::now();
+        if (!wait.noticed && now >= wait.noticeAt && wait.noticeAt < wait.deadline) noticeLongRead(wait);
+        const Clock::time_point until = wait.noticed ? wait.deadline : std::min(wait.noticeAt, wait.deadline);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+        if (left <= 0 && until == wait.deadline) {
             timedOut = true;
             return false;
         }
+        pollfd waiting{reader.socket, POLLIN, 0};
+        const int ready = left > 0 ? poll(&waiting, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;  // the deadline or the notice comes round above
         const ssize_t n = ::read(reader.socket, at, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
@@ -279,45 +215,49 @@ std::string signalText(int number) {
     return "signal " + std::to_string(number) + (name ? std::string(", ") + name : std::string());
 }
 
-enum class Attempt { Scene, Refused, Failed };
+enum class Attempt {
+    Scene,        // payload holds the scene
+    Refused,      // the reader gave a reason
+    OutOfMemory,  // the reader ran out of its memory budget
+    Failed,       // the reader died or answered nonsense
+    Stalled,      // no answer before the deadline
+    Unavailable,  // no reader could be started
+};
 
 // One try with the current reader (started when there is none).
-Attempt tryRead(const std::string& hostPath, std::string& payload, std::string& error, bool& readerUnavailable) {
-    if (reader.pid > 0 && reader.memoryBytes != limits.memoryBytes) stopReader(true);
-    if (reader.pid < 0 && !startReader(error)) {
-        readerUnavailable = true;
-        return Attempt::Failed;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.wallMilliseconds);
+Attempt tryRead(FileWait& wait, std::string& payload, std::string& error) {
+    if (reader.pid < 0 && !startReader(error)) return Attempt::Unavailable;
     bool timedOut = false, tooLarge = false;
     char kind = 0;
     std::uint64_t length = 0;
-    bool answered = writeText(reader.socket, hostPath) &&
+    bool answered = writeText(reader.socket, wait.hostPath) &&
                     writeValue(reader.socket, static_cast<std::int32_t>(limits.cpuSeconds)) &&
-                    receive(&kind, 1, deadline, timedOut) && receive(&length, sizeof length, deadline, timedOut);
+                    receive(&kind, 1, wait, timedOut) && receive(&length, sizeof length, wait, timedOut);
     if (answered && length > maxSceneBytes) {
         tooLarge = true;
         answered = false;
     }
     if (answered) {
         payload.resize(static_cast<std::size_t>(length));
-        answered = receive(&payload[0], payload.size(), deadline, timedOut);
+        answered = receive(&payload[0], payload.size(), wait, timedOut);
     }
     if (answered && kind == sceneMark) {
         ++reader.filesRead;
         return Attempt::Scene;
     }
-    if (answered && kind == reasonMark) {
+    if (answered && (kind == reasonMark || kind == outOfMemoryMark)) {
         error = payload;
         stopReader(false);  // it exits after a refusal
-        return Attempt::Refused;
+        return kind == reasonMark ? Attempt::Refused : Attempt::OutOfMemory;
     }
     const int status = stopReader(true);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", limits.wallMilliseconds / 1000.0);
-    if (timedOut)
+    if (timedOut) {
         error = std::string("the FBX reader took longer than ") + seconds + " s on it";
-    else if (tooLarge)
+        return Attempt::Stalled;
+    }
+    if (tooLarge)
         error = "the scene is larger than " + std::to_string(maxSceneBytes >> 20) + " MiB";
     else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
         error = "the FBX reader used more than " + std::to_string(limits.cpuSeconds) + " s of CPU time on it";
@@ -330,24 +270,54 @@ Attempt tryRead(const std::string& hostPath, std::string& payload, std::string& 
     return Attempt::Failed;
 }
 
+bool isolatedReading = true;
+
 }  // namespace
 
 ReaderLimits readerLimits() { return limits; }
 void setReaderLimits(const ReaderLimits& newLimits) { limits = newLimits; }
+void setReaderProgram(const std::string& path) { programOverride = path; }
+std::string readerProgram() { return program(); }
 
 bool readSceneIsolated(const std::string& hostPath, Scene& scene, std::string& error, bool& readerUnavailable) {
     scene.root = Node();
     readerUnavailable = false;
+    const Clock::time_point start = Clock::now();
+    FileWait wait{hostPath, start + std::chrono::milliseconds(limits.noticeMilliseconds),
+                  start + std::chrono::milliseconds(limits.wallMilliseconds)};
     std::string payload;
+    // A reader started with other limits or another program is replaced.
+    if (reader.pid > 0 && (reader.memoryBytes != limits.memoryBytes || reader.program != program())) stopReader(true);
     const bool freshReader = reader.pid < 0 || reader.filesRead == 0;
-    Attempt attempt = tryRead(hostPath, payload, error, readerUnavailable);
-    if (attempt == Attempt::Failed && !freshReader && !readerUnavailable)
-        attempt = tryRead(hostPath, payload, error, readerUnavailable);  // blame the file only in a fresh reader
+    Attempt attempt = tryRead(wait, payload, error);
+    // Blame the file only in a fresh reader, and only while the file's time lasts.
+    if ((attempt == Attempt::Failed || attempt == Attempt::OutOfMemory) && !freshReader && Clock::now() < wait.deadline)
+        attempt = tryRead(wait, payload, error);
+    readerUnavailable = attempt == Attempt::Unavailable;
     if (attempt != Attempt::Scene) return false;
     if (decodeScene(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size(), scene, error)) return true;
     error = "damaged scene from the reader: " + error;
     stopReader(true);
     return false;
+}
+
+void setIsolatedReading(bool isolated) { isolatedReading = isolated; }
+
+bool importScene(const std::string& hostPath, Scene& scene, std::string& error) {
+    bool read = false;
+    bool readerUnavailable = false;
+    if (isolatedReading) {
+        read = readSceneIsolated(hostPath, scene, error, readerUnavailable);
+        if (readerUnavailable) {
+            // No reader process can be started here: read as before, unguarded.
+            std::printf("Model reader process unavailable (%s): reading models in the game process\n",
+                        oneLine(error).c_str());
+            isolatedReading = false;
+        }
+    }
+    if (!isolatedReading) read = readSceneInProcess(hostPath, scene, error);
+    if (!read) error = oneLine(error);
+    return read;
 }
 
 }  // namespace fbx

@@ -1,10 +1,11 @@
 // Private to the FBX layer, its tests and its fuzz targets: how a file is
-// read. Assimp runs only in a reader process (forked at the first read, and
-// again after a reader has refused or failed a file), under memory,
-// CPU-time, wall-time and stack limits; the game process receives the
-// finished scene as bytes and checks them before it builds anything. Whatever Assimp does
-// with a hostile file (recurse for ever, read through a null pointer, abort
-// on an assertion, ask for gigabytes), the game gets a one-line reason.
+// read. Assimp runs only in a reader process (the program quorvane_fbx_reader,
+// started at the first read, and again after a reader has refused or failed
+// a file), under memory, CPU-time, wall-time and stack limits; the game
+// process receives the finished scene as bytes and checks them before it
+// builds anything. Whatever Assimp does with a hostile file (recurse for
+// ever, read through a null pointer, abort on an assertion, ask for
+// gigabytes), the game gets a one-line reason.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,8 @@ constexpr std::size_t maxSceneBytes = 64u << 20;
 struct ReaderLimits {
     std::size_t memoryBytes = 256u << 20;  // heap and mappings beyond what the process starts with
     int cpuSeconds = 10;                   // CPU time
-    int wallMilliseconds = 30000;          // wall time, for a reader that waits instead of working
+    int wallMilliseconds = 30000;          // wall time for one file in all, a retry in a fresh reader included
+    int noticeMilliseconds = 5000;         // after this long the game says on the console why it waits
 };
 
 // The limits of the next reads (tests shrink them to see each one work).
@@ -39,13 +41,30 @@ ReaderLimits readerLimits();
 void setReaderLimits(const ReaderLimits& limits);
 
 // False: read in the calling process, without the guard (fuzzing our own
-// code behind Assimp, or a system where no process can be forked).
+// code behind Assimp, or a system where no reader process can be started).
 void setIsolatedReading(bool isolated);
+
+// The reader program: quorvane_fbx_reader in the folder of the running
+// executable, else the one the build made (for tests and tools built in
+// other folders of the build tree). Tests may name another program that
+// speaks the same protocol (an empty path: the usual one again).
+std::string readerProgram();
+void setReaderProgram(const std::string& path);
+
+// The reader process's main: serves files on descriptor 3 until the game
+// goes. Its arguments are the game's process id and the memory budget in
+// bytes. Never returns once it serves.
+int runReader(int argc, char** argv);
+// For test readers made from runReader: called with each file's path just
+// before the reader reads it, inside the reader's limits.
+using ReaderFileHook = void (*)(const std::string& hostPath);
+void setReaderFileHook(ReaderFileHook hook);
 
 // Reads a file with Assimp in the calling process. Refuses trees deeper
 // than maxNodeDepth and scenes over the size limits.
 bool readSceneInProcess(const std::string& hostPath, Scene& scene, std::string& error);
-// Readies Assimp's FBX reader, so that forked readers inherit it.
+// Readies Assimp's FBX reader (the reader does it before it measures what it
+// holds against its memory budget).
 void prepareReader();
 
 // The scene as bytes and back. decodeScene checks everything it reads (sizes
@@ -55,8 +74,8 @@ std::string encodeScene(const Scene& scene);
 bool decodeScene(const std::uint8_t* bytes, std::size_t size, Scene& scene, std::string& error);
 
 // Reads a file in a reader process; false with a reason when the reader
-// refused the file, failed on it or could not be started (then
-// readerUnavailable is set).
+// refused the file, failed on it, took longer than the wall limit or could
+// not be started (then readerUnavailable is set).
 bool readSceneIsolated(const std::string& hostPath, Scene& scene, std::string& error, bool& readerUnavailable);
 
 // The reason as one printable line: control characters become blanks, and

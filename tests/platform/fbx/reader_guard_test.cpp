@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,8 @@ protected:
     }
     void TearDown() override {
         fbx::setReaderLimits(fbx::ReaderLimits());
+        fbx::setReaderProgram("");
+        fbx::setIsolatedReading(true);
         loadDestModel = nullptr;
     }
 
@@ -52,15 +55,19 @@ protected:
         std::string log;
         std::vector<std::string> reasons;  // the "Cannot read model file" lines, without their prefix
         std::size_t positions = 0;
+        std::chrono::milliseconds took{0};
     };
     static Load load(const std::string& path) {
         Sphere record;
         ::testing::internal::CaptureStdout();
+        const auto start = std::chrono::steady_clock::now();
         loadDestModel = &record;
         loadModelFile(path);
         loadDestModel = nullptr;
+        const auto end = std::chrono::steady_clock::now();
         std::fflush(stdout);
         Load result;
+        result.took = std::chrono::duration_cast<std::chrono::milliseconds>(end - start);
         result.log = ::testing::internal::GetCapturedStdout();
         result.positions = record.positions.size();
         const std::string prefix = "Cannot read model file " + path + ": ";
@@ -244,6 +251,130 @@ TEST_F(ReaderGuardTest, AReaderThatRefusedAFileExits) {
     ASSERT_EQ(load(writeText("refused.fbx", "not a model\n")).reasons.size(), 1u);
     EXPECT_TRUE(children().empty());
 }
+
+// The reader is a program of its own, not a copy of the process that loads:
+// it inherits none of that process's threads or the locks they held.
+TEST_F(ReaderGuardTest, TheReaderIsItsOwnProgram) {
+    ASSERT_EQ(load(writeText("own.fbx", goodModel)).positions, 9u);
+    const std::vector<pid_t> readers = children();
+    ASSERT_EQ(readers.size(), 1u);
+    const fs::path exe = fs::read_symlink("/proc/" + std::to_string(readers[0]) + "/exe");
+    EXPECT_EQ(exe.filename(), "quorvane_fbx_reader");
+    EXPECT_EQ(exe, fs::canonical(fbx::readerProgram()));
+    EXPECT_NE(exe, fs::read_symlink("/proc/self/exe"));
+}
+
+TEST_F(ReaderGuardTest, WithoutAReaderProgramModelsAreReadInTheGameProcessAfterOneLine) {
+    const std::string missing = (root / "no_such_reader").string();
+    fbx::setReaderProgram(missing);
+    const Load first = load(writeText("unguarded.fbx", goodModel));
+    EXPECT_EQ(first.positions, 9u);
+    EXPECT_NE(first.log.find("Model reader process unavailable (cannot start " + missing +
+                             ": No such file or directory): reading models in the game process\n"),
+              std::string::npos)
+        << first.log;
+    const Load second = load(writeText("unguarded_2.fbx", goodModel));
+    EXPECT_EQ(second.positions, 9u);
+    EXPECT_EQ(second.log.find("unavailable"), std::string::npos);
+    EXPECT_TRUE(children().empty());
+}
+
+// With the test reader (test_reader.cpp): how often a file was handed to a reader.
+int tries(const std::string& path) {
+    std::ifstream list(path + ".tries");
+    int count = 0;
+    for (std::string line; std::getline(list, line);) ++count;
+    return count;
+}
+
+std::string notices(const std::string& log) {
+    std::string lines;
+    std::size_t at = 0;
+    while ((at = log.find("Model file ", at)) != std::string::npos) {
+        const std::size_t end = log.find('\n', at);
+        lines += log.substr(at, end + 1 - at);
+        at = end;
+    }
+    return lines;
+}
+
+// 20,000 triangles: more than the heap the reader starts with has free,
+// and more than 2 MiB.
+std::string bigModel(std::size_t& positions) {
+    std::vector<double> vertices;
+    std::vector<int> corners;
+    for (int t = 0; t < 20000; ++t) {
+        vertices.insert(vertices.end(), {0.0, 0.0, 1.0 * t, 1.0, 0.0, 1.0 * t, 0.0, 1.0, 1.0 * t});
+        corners.insert(corners.end(), {3 * t, 3 * t + 1, -(3 * t + 2) - 1});
+    }
+    positions = vertices.size();
+    return fbxtext::file(fbxtext::geometry(10, vertices, corners) + fbxtext::model(20, "m", "Mesh"),
+                         {{20, 0}, {10, 20}});
+}
+
+TEST_F(ReaderGuardTest, AReaderOutOfMemoryAfterOtherFilesIsWornAndTheFileIsTriedOnceInAFreshOne) {
+    fbx::setReaderProgram(QV_TEST_READER);
+    fbx::ReaderLimits limits;
+    limits.memoryBytes = (sanitized ? 256u : 64u) << 20;  // the sanitizer's own books need room too
+    fbx::setReaderLimits(limits);
+    std::size_t positions = 0;
+    const std::string big = writeText("worn_big.fbx", bigModel(positions));
+
+    const std::string first = writeText("worn_first.fbx", goodModel);
+    ASSERT_EQ(load(first).positions, 9u);
+    const Load worn = load(big);  // the worn reader has 2 MiB left
+    EXPECT_TRUE(worn.reasons.empty()) << worn.log.substr(0, 400);
+    EXPECT_EQ(worn.positions, positions);
+    EXPECT_EQ(tries(big), 2);
+
+    // Out of memory in a fresh reader: the file is blamed at once.
+    limits.memoryBytes = 0;
+    fbx::setReaderLimits(limits);
+    const std::string starved = writeText("starved_big.fbx", bigModel(positions));
+    const Load refused = load(starved);
+    ASSERT_EQ(refused.reasons.size(), 1u) << refused.log.substr(0, 400);
+    if (!sanitized) {
+        EXPECT_EQ(refused.reasons[0], "reading it needs more than 0 MiB");
+    }
+    EXPECT_EQ(tries(starved), 1);
+}
+
+// A worn reader that stalls, and one that crashes late: the file costs the
+// wall limit once in all, and the console says once why the game waits.
+struct LateCase {
+    const char* file;
+    int tries;
+};
+
+class LateFile : public ReaderGuardTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateFile, CostsTheWallLimitOnceInAll) {
+    fbx::setReaderProgram(QV_TEST_READER);
+    fbx::ReaderLimits limits;
+    limits.wallMilliseconds = 1500;
+    limits.noticeMilliseconds = 600;
+    fbx::setReaderLimits(limits);
+    ASSERT_EQ(load(writeText(fs::path(GetParam().file).stem().string() + "_before.fbx", goodModel)).positions, 9u);
+
+    const std::string path = writeText(GetParam().file, goodModel);
+    const Load late = load(path);
+    ASSERT_EQ(late.reasons.size(), 1u) << late.log;
+    EXPECT_EQ(late.reasons[0], "the FBX reader took longer than 1.5 s on it");
+    EXPECT_EQ(late.positions, 0u);
+    EXPECT_EQ(tries(path), GetParam().tries);
+    EXPECT_LT(late.took.count(), 2 * limits.wallMilliseconds);
+    EXPECT_EQ(notices(late.log), "Model file " + path + " is taking long to read; waiting for it up to 1.5 s\n");
+
+    EXPECT_EQ(load(writeText(fs::path(GetParam().file).stem().string() + "_after.fbx", goodModel)).positions, 9u);
+}
+
+const LateCase lateCases[] = {
+    {"stall.fbx", 1},  // a stalled file is not tried again
+    {"slow.fbx", 2},   // the retry gets what is left of the file's time, not a new wall limit
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateFile, ::testing::ValuesIn(lateCases),
+                         [](const auto& info) { return fs::path(info.param.file).stem().string(); });
 
 // ---------------------------------------------------------------- the reason line
 
