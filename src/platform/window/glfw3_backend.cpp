@@ -25,9 +25,9 @@ namespace {
 // Xlib's default error handler would then end the process with code 1 and a
 // five-line report at the next drawing. Errors about our window mark it as
 // lost instead: it reads as closed, as if the user had closed it, so the frame
-// loop ends at its next test and the game shuts down as usual. Once it is
-// lost, the errors of its last frame and of its teardown (the context's
-// drawable is gone too) are expected and dropped.
+// loop ends at its next test and the game shuts down as usual. Errors about
+// the context's drawable on the window count too, and every further error
+// about either (the last frame's, the teardown's) is dropped silently.
 struct XWatch {
     ::Window window = 0;             // ours while it is open; 0 otherwise
     XID glxWindow = 0;               // the context's drawable on it
@@ -39,7 +39,7 @@ XWatch xWatch;
 int onXError(Display* display, XErrorEvent* error) {
     const bool ours =
         error->resourceid != 0 && (error->resourceid == xWatch.window || error->resourceid == xWatch.glxWindow);
-    if (xWatch.window != 0 && (ours || xWatch.lost)) {
+    if (xWatch.window != 0 && ours) {
         if (!xWatch.lost) {
             std::printf("Window lost: it was destroyed outside the game\n");
             std::fflush(stdout);
@@ -53,7 +53,7 @@ int onXError(Display* display, XErrorEvent* error) {
 // The connection itself broken (the server gone, or our client killed with
 // XKillClient): Xlib's default handlers print a line and end the process with
 // code 1. Ours print one line and let Xlib carry on with the dead connection,
-// on which every further request does nothing; the window reads as closed.
+// whose further requests are dropped; the window reads as closed.
 int onXIOError(Display*) {
     if (!xWatch.lost) {
         std::printf("Window lost: the connection to the X server broke\n");
@@ -64,11 +64,25 @@ int onXIOError(Display*) {
 }
 void afterXIOError(Display*, void*) { xWatch.lost = true; }
 
-// GLFW 3.3 puts Xlib's default handler back after each of its own short-lived
-// ones, so ours is installed again before every swap.
-void watchXErrors() {
-    const XErrorHandler previous = XSetErrorHandler(onXError);
-    if (previous != onXError) xWatch.others = previous;
+// Called once the window and its context exist: GLFW 3.3 puts Xlib's
+// default error handler back after the short-lived ones it uses while it
+// creates them.
+void watchXErrors(GLFWwindow* window) {
+    Display* display = ::glfwGetX11Display();
+    if (display == nullptr) return;
+    xWatch = XWatch{};
+    xWatch.window = ::glfwGetX11Window(window);
+    xWatch.glxWindow = ::glfwGetGLXWindow(window);
+    xWatch.others = XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXIOError);
+    XSetIOErrorExitHandler(display, afterXIOError, nullptr);
+}
+
+void stopWatchingXErrors() {
+    if (xWatch.window == 0) return;
+    XSetErrorHandler(xWatch.others);
+    XSetIOErrorHandler(nullptr);
+    xWatch = XWatch{};
 }
 
 void onGlfw3Key(GLFWwindow*, int key, int /*scancode*/, int action, int /*mods*/) { deliverKey(key, action); }
@@ -95,8 +109,7 @@ public:
         if (window_ != nullptr) ::glfwDestroyWindow(window_);
         window_ = nullptr;
         ::glfwTerminate();  // errors about a lost window that it causes are still ours
-        if (xWatch.window != 0) XSetErrorHandler(xWatch.others);
-        xWatch = XWatch{};
+        stopWatchingXErrors();
     }
 
     bool openWindow(const WindowRequest& request) override {
@@ -124,14 +137,7 @@ public:
         if (window_ == nullptr) return false;
 
         ::glfwMakeContextCurrent(window_);
-        if (::glfwGetX11Display() != nullptr) {
-            xWatch = XWatch{};
-            xWatch.window = ::glfwGetX11Window(window_);
-            xWatch.glxWindow = ::glfwGetGLXWindow(window_);
-            watchXErrors();
-            XSetIOErrorHandler(onXIOError);
-            XSetIOErrorExitHandler(::glfwGetX11Display(), afterXIOError, nullptr);
-        }
+        watchXErrors(window_);
         ::glfwSetKeyCallback(window_, onGlfw3Key);
         ::glfwSetCursorPosCallback(window_, onGlfw3CursorPos);
         ::glfwSetScrollCallback(window_, onGlfw3Scroll);
@@ -149,7 +155,6 @@ public:
 
     void swapBuffers() override {
         if (window_ == nullptr || xWatch.lost) return;
-        if (xWatch.window != 0) watchXErrors();
         ::glfwSwapBuffers(window_);
     }
 
