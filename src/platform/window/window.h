@@ -68,7 +68,9 @@ void glfwOpenWindowHint(int target, int hint);
 int glfwOpenWindow(int width, int height, int redbits, int greenbits, int bluebits, int alphabits, int depthbits,
                    int stencilbits, int mode);
 void glfwSetWindowTitle(const char* title);
-// GLFW_OPENED: non-zero while the window is open and not asked to close.
+// GLFW_OPENED: non-zero while the window is open and not asked to close. A
+// window destroyed by another X client, or a broken X connection, reads as
+// closed (one console line says which).
 int glfwGetWindowParam(int param);
 // Swaps and then polls events: the callbacks run inside this call. Every
 // key is latched when polling returns (see glfwGetKey).
