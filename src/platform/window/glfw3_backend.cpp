@@ -2,12 +2,88 @@
 // GLFW 3. It speaks GLFW 3's key codes and hints; window.cpp translates.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
 
 #include "platform/window/window_internal.h"
+
+// GLFW 3's native X11 access (glfw3native.h would also want the XRandR
+// headers, which nothing here needs).
+extern "C" {
+Display* glfwGetX11Display(void);
+::Window glfwGetX11Window(GLFWwindow* window);
+XID glfwGetGLXWindow(GLFWwindow* window);
+}
 
 namespace glfw2::detail {
 
 namespace {
+
+// ---- The window destroyed by another X client.
+// Another client can destroy our X window while the connection lives on.
+// Xlib's default error handler would then end the process with code 1 and a
+// five-line report at the next drawing. Errors about our window mark it as
+// lost instead: it reads as closed, as if the user had closed it, so the frame
+// loop ends at its next test and the game shuts down as usual. Errors about
+// the context's drawable on the window count too, and every further error
+// about either (the last frame's, the teardown's) is dropped silently.
+struct XWatch {
+    ::Window window = 0;             // ours while it is open; 0 otherwise
+    XID glxWindow = 0;               // the context's drawable on it
+    bool lost = false;               // an X error named one of them
+    XErrorHandler others = nullptr;  // the handler we replaced, for every other error
+};
+XWatch xWatch;
+
+int onXError(Display* display, XErrorEvent* error) {
+    const bool ours =
+        error->resourceid != 0 && (error->resourceid == xWatch.window || error->resourceid == xWatch.glxWindow);
+    if (xWatch.window != 0 && ours) {
+        if (!xWatch.lost) {
+            std::printf("Window lost: it was destroyed outside the game\n");
+            std::fflush(stdout);
+        }
+        xWatch.lost = true;
+        return 0;
+    }
+    return xWatch.others != nullptr ? xWatch.others(display, error) : 0;
+}
+
+// The connection itself broken (the server gone, or our client killed with
+// XKillClient): Xlib's default handlers print a line and end the process with
+// code 1. Ours print one line and let Xlib carry on with the dead connection,
+// whose further requests are dropped; the window reads as closed.
+int onXIOError(Display*) {
+    if (!xWatch.lost) {
+        std::printf("Window lost: the connection to the X server broke\n");
+        std::fflush(stdout);
+    }
+    xWatch.lost = true;
+    return 0;
+}
+void afterXIOError(Display*, void*) { xWatch.lost = true; }
+
+// Called once the window and its context exist: GLFW 3.3 puts Xlib's
+// default error handler back after the short-lived ones it uses while it
+// creates them.
+void watchXErrors(GLFWwindow* window) {
+    Display* display = ::glfwGetX11Display();
+    if (display == nullptr) return;
+    xWatch = XWatch{};
+    xWatch.window = ::glfwGetX11Window(window);
+    xWatch.glxWindow = ::glfwGetGLXWindow(window);
+    xWatch.others = XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXIOError);
+    XSetIOErrorExitHandler(display, afterXIOError, nullptr);
+}
+
+void stopWatchingXErrors() {
+    if (xWatch.window == 0) return;
+    XSetErrorHandler(xWatch.others);
+    XSetIOErrorHandler(nullptr);
+    xWatch = XWatch{};
+}
 
 void onGlfw3Key(GLFWwindow*, int key, int /*scancode*/, int action, int /*mods*/) { deliverKey(key, action); }
 void onGlfw3CursorPos(GLFWwindow*, double x, double y) { deliverCursor(x, y); }
@@ -32,7 +108,8 @@ public:
     void terminate() override {
         if (window_ != nullptr) ::glfwDestroyWindow(window_);
         window_ = nullptr;
-        ::glfwTerminate();
+        ::glfwTerminate();  // errors about a lost window that it causes are still ours
+        stopWatchingXErrors();
     }
 
     bool openWindow(const WindowRequest& request) override {
@@ -60,6 +137,7 @@ public:
         if (window_ == nullptr) return false;
 
         ::glfwMakeContextCurrent(window_);
+        watchXErrors(window_);
         ::glfwSetKeyCallback(window_, onGlfw3Key);
         ::glfwSetCursorPosCallback(window_, onGlfw3CursorPos);
         ::glfwSetScrollCallback(window_, onGlfw3Scroll);
@@ -71,10 +149,13 @@ public:
         if (window_ != nullptr) ::glfwSetWindowTitle(window_, title);
     }
 
-    bool closeRequested() override { return window_ == nullptr || ::glfwWindowShouldClose(window_) != 0; }
+    bool closeRequested() override {
+        return window_ == nullptr || xWatch.lost || ::glfwWindowShouldClose(window_) != 0;
+    }
 
     void swapBuffers() override {
-        if (window_ != nullptr) ::glfwSwapBuffers(window_);
+        if (window_ == nullptr || xWatch.lost) return;
+        ::glfwSwapBuffers(window_);
     }
 
     void pollEvents() override { ::glfwPollEvents(); }

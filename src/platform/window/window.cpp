@@ -1,8 +1,9 @@
 // The GLFW 2.x calls the game makes, over a back end that speaks GLFW 3
 // (glfw3_backend.cpp). This file sees the 2.x names only: it turns the 2.x
 // hints into a window request, translates keys both ways, keeps the wheel
-// position, calls the callbacks that 2.x called at registration, and holds a
-// termination asked for inside a callback until event polling has returned.
+// position, latches the keys for the frame's polls, calls the callbacks that
+// 2.x called at registration, and holds a termination asked for inside a
+// callback until event polling has returned.
 #include "platform/window/window.h"
 
 #include <chrono>
@@ -37,6 +38,7 @@ struct LayerState {
     MouseWheelCallback mouseWheelCallback = nullptr;
     WindowSizeCallback windowSizeCallback = nullptr;
     detail::WheelPosition wheel;
+    detail::KeyLatch keys;
     detail::TerminationGate gate;
 };
 
@@ -67,6 +69,7 @@ void terminateNow() {
     backend().terminate();
     state.initialized = false;
     state.windowOpen = false;
+    state.keys.clear();
 }
 
 // Runs one call into game code as a dispatch of the termination gate: a
@@ -77,6 +80,17 @@ void dispatch(Call&& call) {
     state.gate.enter();
     std::forward<Call>(call)();
     if (state.gate.leave()) terminateNow();
+}
+
+// Calls the game's key callback with a 2.x action, unless the window is on
+// its way out or the key has no 2.x code.
+void callKeyCallback(int glfw3Key, int action) {
+    LayerState& state = layer();
+    if (state.gate.requested() || state.keyCallback == nullptr) return;
+    const int key = detail::keyFromGlfw3(glfw3Key);
+    if (key < 0 || action < 0) return;
+    const KeyCallback callback = state.keyCallback;
+    dispatch([&] { callback(key, action); });
 }
 
 detail::WindowRequest requestFromHints(const Hints2& hints, int width, int height, int redBits, int greenBits,
@@ -165,6 +179,7 @@ int glfwOpenWindow(int width, int height, int redbits, int greenbits, int bluebi
         requestFromHints(hints, width, height, redbits, greenbits, bluebits, alphabits, depthbits, stencilbits, mode);
     if (!backend().openWindow(request)) return 0;
     state.windowOpen = true;
+    state.keys.clear();
     if (state.cursorHidden) backend().setCursorHidden(true);
     return 1;
 }
@@ -181,14 +196,20 @@ int glfwGetWindowParam(int param) {
 void glfwSwapBuffers() {
     if (!windowUsable()) return;
     backend().swapBuffers();
-    dispatch([] { backend().pollEvents(); });
+    dispatch([] {
+        // Releases held back at the last polling happened before anything
+        // this polling brings.
+        for (int key : layer().keys.takeHeldBackReleases()) callKeyCallback(key, GLFW_RELEASE);
+        backend().pollEvents();
+    });
+    if (windowUsable()) layer().keys.latch([](int glfw3Key) { return backend().keyDown(glfw3Key); });
 }
 
 int glfwGetKey(int key) {
     if (!windowUsable()) return GLFW_RELEASE;
     const int glfw3Key = detail::keyToGlfw3(key);
     if (glfw3Key < 0) return GLFW_RELEASE;
-    return backend().keyDown(glfw3Key) ? GLFW_PRESS : GLFW_RELEASE;
+    return layer().keys.down(glfw3Key) ? GLFW_PRESS : GLFW_RELEASE;
 }
 
 void glfwSetKeyCallback(KeyCallback callback) { layer().keyCallback = callback; }
@@ -260,12 +281,10 @@ void setBackendForTesting(Backend* testBackend) {
 
 void deliverKey(int glfw3Key, int glfw3Action) {
     LayerState& state = layer();
-    if (state.gate.requested() || state.keyCallback == nullptr) return;
-    const int key = keyFromGlfw3(glfw3Key);
-    const int action = actionFromGlfw3(glfw3Action);
-    if (key < 0 || action < 0) return;
-    const KeyCallback callback = state.keyCallback;
-    dispatch([&] { callback(key, action); });
+    if (state.gate.requested()) return;
+    // The release of a press made in this same polling waits for the next.
+    if (!state.keys.noteEvent(glfw3Key, glfw3Action)) return;
+    callKeyCallback(glfw3Key, actionFromGlfw3(glfw3Action));
 }
 
 void deliverCursor(double x, double y) {

@@ -68,11 +68,19 @@ void glfwOpenWindowHint(int target, int hint);
 int glfwOpenWindow(int width, int height, int redbits, int greenbits, int bluebits, int alphabits, int depthbits,
                    int stencilbits, int mode);
 void glfwSetWindowTitle(const char* title);
-// GLFW_OPENED: non-zero while the window is open and not asked to close.
+// GLFW_OPENED: non-zero while the window is open and not asked to close. A
+// window destroyed by another X client, or a broken X connection, reads as
+// closed (one console line says which).
 int glfwGetWindowParam(int param);
-// Swaps and then polls events: the callbacks run inside this call.
+// Swaps and then polls events: the callbacks run inside this call. Every
+// key is latched when polling returns (see glfwGetKey).
 void glfwSwapBuffers();
-// GLFW_PRESS or GLFW_RELEASE of a 2.x key code.
+// GLFW_PRESS or GLFW_RELEASE of a 2.x key code, as latched at the last
+// glfwSwapBuffers: every poll until the next swap gets the same answer. A key
+// reads GLFW_PRESS when it was down then or was pressed since the swap before,
+// so a press shorter than a frame is seen at one frame's polls. The release
+// of such a short press reaches the key callback one swap later, after that
+// frame. Released before the first swap.
 int glfwGetKey(int key);
 // Registration calls the size, position and wheel callbacks once at once
 // (with the window size, the cursor position and the wheel position), as 2.x did.

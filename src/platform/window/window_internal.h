@@ -41,6 +41,48 @@ private:
     double partial_ = 0.0;  // notches not yet added, |partial_| < 1
 };
 
+// ---- Held keys as the game polls them.
+// The game polls held keys once a frame, and GLFW 3 only updates a key's
+// state while it polls events. A key pressed and released within one event
+// polling would read as up at every poll and be lost; a frame can last
+// longer than a short tap. So every key is latched when polling returns: it
+// reads as down until the next polling when it is down then or was pressed
+// during the polling, and every poll in between gets that same answer. The
+// release that ends a press made during the same polling is held back until
+// the next polling, so the game's key callback sees it after the frame that
+// saw the key down, as for a key held over frames.
+class KeyLatch {
+public:
+    // GLFW 3 key codes run from 0 to this (GLFW_KEY_LAST).
+    static constexpr int lastGlfw3Key = 348;
+
+    // A key event from event polling, in GLFW 3 terms. False for a release
+    // that is held back (takeHeldBackReleases); true when it goes on now.
+    bool noteEvent(int glfw3Key, int glfw3Action);
+    // Event polling has returned: latch every key that has a 2.x code.
+    // downNow(glfw3Key) says whether the library reads the key as down now.
+    template <typename DownNow>
+    void latch(DownNow&& downNow) {
+        for (int key = 0; key <= lastGlfw3Key; ++key) {
+            const bool down = pressedSinceLatch_[key] || (keyFromGlfw3(key) >= 0 && downNow(key));
+            latched_[key] = down;
+            pressedSinceLatch_[key] = false;
+        }
+    }
+    // The key as the last latch saw it; false for a code out of range.
+    bool down(int glfw3Key) const;
+    // The releases held back since the last call, oldest first (GLFW 3 key
+    // codes); the list is emptied.
+    std::vector<int> takeHeldBackReleases();
+    // Every key up, nothing pending (a window closed or a fresh start).
+    void clear();
+
+private:
+    bool latched_[lastGlfw3Key + 1] = {};
+    bool pressedSinceLatch_[lastGlfw3Key + 1] = {};
+    std::vector<int> heldBack_;
+};
+
 // ---- Termination from inside a callback.
 // GLFW 3 must not be terminated while it delivers events, but the game (as
 // with GLFW 2.x) may ask for it from a key callback. The gate counts the
@@ -125,6 +167,7 @@ public:
     virtual void swapBuffers() = 0;
     // Delivers queued events through the deliver* functions below.
     virtual void pollEvents() = 0;
+    // The key as the library reads it now (after the last event polling).
     virtual bool keyDown(int glfw3Key) = 0;
     virtual void windowSize(int& width, int& height) = 0;
     virtual void cursorPosition(double& x, double& y) = 0;

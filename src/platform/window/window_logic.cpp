@@ -1,5 +1,6 @@
 // The window layer's pure logic: key code translation between GLFW 3 and the
-// 2.x codes the game uses, the wheel position and the termination gate.
+// 2.x codes the game uses, the key latch, the wheel position and the
+// termination gate.
 // Sees GLFW 3's names only; the 2.x codes are spelled out below.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -134,6 +135,29 @@ int actionFromGlfw3(int glfw3Action) {
             return -1;
     }
 }
+
+static_assert(KeyLatch::lastGlfw3Key == GLFW_KEY_LAST, "the latch must hold every GLFW 3 key");
+
+bool KeyLatch::noteEvent(int glfw3Key, int glfw3Action) {
+    if (glfw3Key < 0 || glfw3Key > lastGlfw3Key) return true;
+    if (glfw3Action == GLFW_PRESS) {
+        pressedSinceLatch_[glfw3Key] = true;
+    } else if (glfw3Action == GLFW_RELEASE && pressedSinceLatch_[glfw3Key]) {
+        heldBack_.push_back(glfw3Key);
+        return false;
+    }
+    return true;
+}
+
+bool KeyLatch::down(int glfw3Key) const { return glfw3Key >= 0 && glfw3Key <= lastGlfw3Key && latched_[glfw3Key]; }
+
+std::vector<int> KeyLatch::takeHeldBackReleases() {
+    std::vector<int> releases;
+    releases.swap(heldBack_);
+    return releases;
+}
+
+void KeyLatch::clear() { *this = KeyLatch{}; }
 
 bool WheelPosition::addScroll(double offset) {
     if (!std::isfinite(offset)) return false;

@@ -1,6 +1,7 @@
 // The window layer over the real GLFW 3 on a virtual display: the game's
 // window request, callbacks at registration, a TGA picture uploaded and read
-// back, and a real key press that quits from inside the key callback.
+// back, real short and held key presses as the frame's polls see them, and a
+// real key press that quits from inside the key callback.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ namespace {
 int sizeCalls = 0, sizeWidth = 0, sizeHeight = 0;
 int positionCalls = 0;
 int escapeReleases = 0;
+std::vector<std::pair<int, int>> keyEvents;
 
 void onSize(int width, int height) {
     ++sizeCalls;
@@ -31,6 +33,16 @@ void onSize(int width, int height) {
     sizeHeight = height;
 }
 void onPosition(int, int) { ++positionCalls; }
+void onKeyRecord(int key, int action) { keyEvents.push_back({key, action}); }
+// Sends key events through the X server to the window under the pointer and
+// gives the server time to hand them to us.
+bool sendKeys(const std::string& xdotoolArguments) {
+    const std::string command = "xdotool mousemove 200 200 " + xdotoolArguments + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return true;
+}
+
 // The menu's quit: terminate from inside the key callback.
 void onKeyQuit(int key, int action) {
     if (key == GLFW_KEY_ESC && action == GLFW_RELEASE) {
@@ -121,6 +133,37 @@ TEST(WindowOverGlfw3, GameWindowCallbacksPicturesAndQuitFromACallback) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 3);
     std::filesystem::remove(path);
+
+    // Real key events. A press and release sent together arrive within one
+    // event polling: the key reads down at every poll of the next frame and
+    // up the frame after, when its release reaches the callback.
+    glfwSetKeyCallback(onKeyRecord);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glfwSwapBuffers();
+    if (!sendKeys("keydown a keyup a")) {
+        glfwTerminate();
+        GTEST_SKIP() << "xdotool could not send a key";
+    }
+    glfwSwapBuffers();
+    EXPECT_EQ(keyEvents, (std::vector<std::pair<int, int>>{{'A', GLFW_PRESS}}));
+    EXPECT_EQ(glfwGetKey('A'), GLFW_PRESS);
+    EXPECT_EQ(glfwGetKey('A'), GLFW_PRESS) << "a second poll in the same frame";
+    glfwSwapBuffers();
+    EXPECT_EQ(keyEvents, (std::vector<std::pair<int, int>>{{'A', GLFW_PRESS}, {'A', GLFW_RELEASE}}));
+    EXPECT_EQ(glfwGetKey('A'), GLFW_RELEASE);
+
+    // A key held over frames reads down at each, and up at the first poll
+    // after its release.
+    keyEvents.clear();
+    ASSERT_TRUE(sendKeys("keydown b"));
+    glfwSwapBuffers();
+    EXPECT_EQ(glfwGetKey('B'), GLFW_PRESS);
+    glfwSwapBuffers();
+    EXPECT_EQ(glfwGetKey('B'), GLFW_PRESS);
+    ASSERT_TRUE(sendKeys("keyup b"));
+    glfwSwapBuffers();
+    EXPECT_EQ(glfwGetKey('B'), GLFW_RELEASE);
+    EXPECT_EQ(keyEvents, (std::vector<std::pair<int, int>>{{'B', GLFW_PRESS}, {'B', GLFW_RELEASE}}));
 
     // A real Escape through the X server, released inside a swap: the
     // callback quits; the layer must survive polling and end closed.

@@ -127,6 +127,20 @@ protected:
         ASSERT_TRUE(glfwOpenWindow(1024, 768, 0, 0, 0, 0, 24, 8, GLFW_WINDOW));
     }
     void queue(std::function<void()> event) { fake.queuedEvents.push_back(std::move(event)); }
+    // A key going down or up during the next event polling, as GLFW 3 does
+    // it: its state changes, then the key callback runs.
+    void queuePress(int glfw3Key) {
+        queue([this, glfw3Key] {
+            fake.keysDown.insert(glfw3Key);
+            glfw2::detail::deliverKey(glfw3Key, kGlfw3Press);
+        });
+    }
+    void queueRelease(int glfw3Key) {
+        queue([this, glfw3Key] {
+            fake.keysDown.erase(glfw3Key);
+            glfw2::detail::deliverKey(glfw3Key, kGlfw3Release);
+        });
+    }
 
     FakeBackend fake;
 };
@@ -274,14 +288,162 @@ TEST_F(WindowLayer, KeyEventsArriveTranslatedAndRepeatsAreDropped) {
 TEST_F(WindowLayer, KeyPollsTranslateTheTwoXCode) {
     openGameWindow();
     fake.keysDown = {kGlfw3Enter};  // GLFW 3's Enter has 2.x Escape's number
+    glfwSwapBuffers();
     EXPECT_EQ(glfwGetKey(GLFW_KEY_ESC), GLFW_RELEASE);
     EXPECT_EQ(glfwGetKey(GLFW_KEY_ENTER), GLFW_PRESS);
     fake.keysDown = {kGlfw3Escape, 'W'};
+    glfwSwapBuffers();
     EXPECT_EQ(glfwGetKey(GLFW_KEY_ESC), GLFW_PRESS);
     EXPECT_EQ(glfwGetKey('W'), GLFW_PRESS);
     EXPECT_EQ(glfwGetKey('w'), GLFW_RELEASE);  // not a 2.x key code
     fake.keysDown = {kGlfw3Backspace};
+    glfwSwapBuffers();
     EXPECT_EQ(glfwGetKey(GLFW_KEY_F2), GLFW_RELEASE);
+}
+
+// ---- Held keys: latched once per event polling ---------------------------------
+
+// What the polls of each frame read, frame by frame. A frame here is the
+// game's: its polls, then the swap that delivers the events queued for it.
+struct PollCase {
+    const char* name;
+    // Events of each frame's swap: +key press, -key release (GLFW 3 codes).
+    std::vector<std::vector<int>> events;
+    // What the key reads after each swap (two polls each, which must agree).
+    std::vector<int> reads;
+};
+
+TEST_F(WindowLayer, HeldKeysReadAsLatchedAtTheLastSwap) {
+    constexpr int w = 'W', down = GLFW_PRESS, up = GLFW_RELEASE;
+    const PollCase cases[] = {
+        // The lost-key fault: press and release between two polls.
+        {"ShortPressReadsDownOnce", {{+w, -w}, {}, {}}, {down, up, up}},
+        // Up at the first poll after its release, not a frame later.
+        {"HeldKeyReadsDownUntilReleased", {{+w}, {}, {}, {-w}, {}}, {down, down, down, up, up}},
+        // Let go and pressed again within one frame: it never read as up.
+        {"ReleasedAndPressedAgainInOneFrame", {{+w}, {-w, +w}, {-w}}, {down, down, up}},
+        {"TwoShortPressesInOneFrame", {{+w, -w, +w, -w}, {}}, {down, up}},
+        {"NoEvents", {{}, {}}, {up, up}},
+    };
+    openGameWindow();
+    for (const PollCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        fake.keysDown.clear();
+        glfwSwapBuffers();
+        ASSERT_EQ(testCase.events.size(), testCase.reads.size());
+        for (std::size_t frame = 0; frame < testCase.events.size(); ++frame) {
+            SCOPED_TRACE(frame);
+            for (int event : testCase.events[frame]) event > 0 ? queuePress(event) : queueRelease(-event);
+            glfwSwapBuffers();
+            EXPECT_EQ(glfwGetKey('W'), testCase.reads[frame]);
+            EXPECT_EQ(glfwGetKey('W'), testCase.reads[frame]) << "second poll of the same frame";
+        }
+    }
+}
+
+TEST_F(WindowLayer, EveryPollOfAFrameGetsTheSameAnswer) {
+    // The frame loop polls Escape after the swap, the next frame's state
+    // polls it again before the next swap: both must see a short press,
+    // whatever the library's state does in between.
+    openGameWindow();
+    queuePress(kGlfw3Escape);
+    queueRelease(kGlfw3Escape);
+    glfwSwapBuffers();
+    EXPECT_EQ(glfwGetKey(GLFW_KEY_ESC), GLFW_PRESS);
+    fake.keysDown = {'W'};  // the library's state changing between swaps is not seen
+    EXPECT_EQ(glfwGetKey(GLFW_KEY_ESC), GLFW_PRESS);
+    EXPECT_EQ(glfwGetKey('W'), GLFW_RELEASE);
+}
+
+TEST_F(WindowLayer, AShortPressOfAKeyNobodyPolledIsNotSeenLater) {
+    // M tapped in the menu, where nothing polls it, must not send the next
+    // level straight back to the menu.
+    openGameWindow();
+    queuePress('M');
+    queueRelease('M');
+    glfwSwapBuffers();
+    glfwSwapBuffers();
+    EXPECT_EQ(glfwGetKey('M'), GLFW_RELEASE);
+}
+
+TEST_F(WindowLayer, KeysReadReleasedBeforeTheFirstSwap) {
+    openGameWindow();
+    fake.keysDown = {kGlfw3Escape};
+    EXPECT_EQ(glfwGetKey(GLFW_KEY_ESC), GLFW_RELEASE);
+}
+
+// The play frame: the ability acts while Space reads as held; Space's
+// release (callback) ends it.
+bool abilityOn = false;
+int framesWithAbility = 0;
+void endAbilityOnSpaceRelease(int key, int action) {
+    seen.keys.push_back({key, action});
+    if (key == GLFW_KEY_SPACE && action == GLFW_RELEASE) abilityOn = false;
+}
+
+TEST_F(WindowLayer, AShortPressIsReleasedForTheCallbackAfterTheFrameThatSawItDown) {
+    openGameWindow();
+    glfwSetKeyCallback(endAbilityOnSpaceRelease);
+    abilityOn = false;
+    framesWithAbility = 0;
+    queuePress(' ');
+    queueRelease(' ');
+    for (int frame = 0; frame < 4; ++frame) {
+        if (glfwGetKey(GLFW_KEY_SPACE) == GLFW_PRESS) {
+            abilityOn = true;
+            ++framesWithAbility;
+        }
+        glfwSwapBuffers();
+    }
+    EXPECT_EQ(framesWithAbility, 1);
+    EXPECT_FALSE(abilityOn) << "the release must come after the frame that saw Space down";
+    EXPECT_EQ(seen.keys,
+              (std::vector<std::pair<int, int>>{{GLFW_KEY_SPACE, GLFW_PRESS}, {GLFW_KEY_SPACE, GLFW_RELEASE}}));
+}
+
+TEST_F(WindowLayer, ReleasesOfHeldKeysAndHeldBackReleasesKeepTheirOrder) {
+    openGameWindow();
+    glfwSetKeyCallback(recordKey);
+    queuePress('W');
+    glfwSwapBuffers();  // W held over a frame
+    queuePress(kGlfw3F2);
+    queueRelease(kGlfw3F2);  // a short press: its release waits
+    queueRelease('W');       // released after a frame down: at once
+    glfwSwapBuffers();
+    EXPECT_EQ(seen.keys,
+              (std::vector<std::pair<int, int>>{{'W', GLFW_PRESS}, {GLFW_KEY_F2, GLFW_PRESS}, {'W', GLFW_RELEASE}}));
+    queuePress(kGlfw3F2);
+    queueRelease(kGlfw3F2);
+    glfwSwapBuffers();  // the held-back release first, then this polling's events
+    EXPECT_EQ(seen.keys, (std::vector<std::pair<int, int>>{{'W', GLFW_PRESS},
+                                                           {GLFW_KEY_F2, GLFW_PRESS},
+                                                           {'W', GLFW_RELEASE},
+                                                           {GLFW_KEY_F2, GLFW_RELEASE},
+                                                           {GLFW_KEY_F2, GLFW_PRESS}}));
+    glfwSwapBuffers();
+    EXPECT_EQ(seen.keys.back(), std::make_pair(GLFW_KEY_F2, GLFW_RELEASE));
+    EXPECT_EQ(seen.keys.size(), 6u);
+}
+
+TEST_F(WindowLayer, HeldBackReleaseThatQuitsEndsTheWindowOnce) {
+    // Enter tapped at the menu's quit stop: the quit runs from the
+    // held-back release, inside the next swap.
+    openGameWindow();
+    glfwSetKeyCallback(recordKey);
+    seen.terminateOnKey = true;
+    queuePress(kGlfw3Enter);
+    queueRelease(kGlfw3Enter);
+    seen.terminateOnKey = false;
+    glfwSwapBuffers();
+    ASSERT_EQ(seen.keys.size(), 1u);  // the press
+    seen.terminateOnKey = true;
+    queuePress('W');  // comes after the quit: dropped
+    glfwSwapBuffers();
+    EXPECT_EQ(seen.keys.back(), std::make_pair(GLFW_KEY_ENTER, GLFW_RELEASE));
+    EXPECT_EQ(seen.keys.size(), 2u);
+    EXPECT_EQ(fake.terminateCalls, 1);
+    EXPECT_EQ(glfwGetWindowParam(GLFW_OPENED), 0);
+    EXPECT_EQ(glfwGetKey('W'), GLFW_RELEASE);
 }
 
 TEST_F(WindowLayer, WheelAccumulatesAndSettingItDoesNotCallBack) {

@@ -98,6 +98,33 @@ TEST(KeyActions, RepeatIsDropped) {
 
 // ---- Wheel ---------------------------------------------------------------
 
+// ---- Key latch (the sequences the game sees are tested over the layer) --------
+
+TEST(KeyLatch, CodesOutOfRangePassThroughAndReadAsUp) {
+    glfw2::detail::KeyLatch latch;
+    EXPECT_TRUE(latch.noteEvent(-1, 1));  // GLFW 3's unknown key
+    EXPECT_TRUE(latch.noteEvent(-1, 0));
+    EXPECT_TRUE(latch.noteEvent(glfw2::detail::KeyLatch::lastGlfw3Key + 1, 1));
+    latch.latch([](int) { return true; });
+    EXPECT_FALSE(latch.down(-1));
+    EXPECT_FALSE(latch.down(glfw2::detail::KeyLatch::lastGlfw3Key + 1));
+    EXPECT_TRUE(latch.down(glfw2::detail::KeyLatch::lastGlfw3Key));  // GLFW 3's Menu key
+    EXPECT_FALSE(latch.down(0)) << "codes without a 2.x key are never asked for";
+    EXPECT_TRUE(latch.takeHeldBackReleases().empty());
+}
+
+TEST(KeyLatch, ClearDropsLatchedKeysAndHeldBackReleases) {
+    glfw2::detail::KeyLatch latch;
+    EXPECT_TRUE(latch.noteEvent('W', 1));
+    EXPECT_FALSE(latch.noteEvent('W', 0));
+    EXPECT_TRUE(latch.noteEvent('W', 2));  // a repeat changes nothing
+    latch.latch([](int) { return false; });
+    EXPECT_TRUE(latch.down('W'));
+    latch.clear();
+    EXPECT_FALSE(latch.down('W'));
+    EXPECT_TRUE(latch.takeHeldBackReleases().empty());
+}
+
 TEST(WheelPosition, AccumulatesWholeNotches) {
     glfw2::detail::WheelPosition wheel;
     EXPECT_TRUE(wheel.addScroll(1.0));
