@@ -51,8 +51,9 @@ TEST_F(SceneTextures, OneFileUnderManySpellingsIsReadOnce) {
     write("copy.tga", rleTexture(128, 9));  // the same bytes in another file
     const std::string base = folder.string();
     const std::vector<std::string> spellings{
-        base + "/Common/a.tga",          base + "\\Common\\a.tga",    base + "/Common/./a.tga",
-        base + "\\Common\\..\\Common\\a.tga", base + "/Common/link.tga", base + "//Common///a.tga",
+        base + "/Common/a.tga",    base + "\\Common\\a.tga",
+        base + "/Common/./a.tga",  base + "\\Common\\..\\Common\\a.tga",
+        base + "/Common/link.tga", base + "//Common///a.tga",
     };
     SceneTextureList list;
     ::testing::internal::CaptureStdout();

@@ -1,12 +1,12 @@
 // The one TGA decoder on bytes in memory: what a header may claim of the
 // bytes a file has, run-length packets at the end of the picture and of the
 // file, and the header read field by field.
-#include "platform/tga/tga.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <vector>
+
+#include "platform/tga/tga.h"
 
 namespace {
 

@@ -58,9 +58,9 @@ enum class Kind { Bytes, DevZeroLink, Fifo, Sparse40GB };
 struct Case {
     const char* name;
     Kind kind;
-    Bytes bytes;               // the file (Kind::Bytes), or the start of the sparse file
-    std::string pictureLine;   // after "Could not load picture <path>: "
-    std::string textureLine;   // after "Texture <path> not read: "; empty: skipped without a line
+    Bytes bytes;              // the file (Kind::Bytes), or the start of the sparse file
+    std::string pictureLine;  // after "Could not load picture <path>: "
+    std::string textureLine;  // after "Texture <path> not read: "; empty: skipped without a line
 };
 
 std::vector<Case> cases() {
@@ -83,8 +83,7 @@ std::vector<Case> cases() {
         {"Sparse40GBWithAHeader", Kind::Sparse40GB, header(3, 16000, 16000, 8),
          "TGA picture of 16000 x 16000 needs 733 MiB, more than the 64 MiB a picture may take",
          "16000 x 16000 needs 733 MiB, more than the 64 MiB a texture may take"},
-        {"Sparse40GBOfZeros", Kind::Sparse40GB, {},
-         "unsupported TGA image type (only 2, 3, 10 and 11 are read)", ""},
+        {"Sparse40GBOfZeros", Kind::Sparse40GB, {}, "unsupported TGA image type (only 2, 3, 10 and 11 are read)", ""},
     };
 }
 
@@ -132,7 +131,8 @@ TEST_F(HostileTga, BothReadersRefuseWithOneLineAndWithoutTheClaimedMemory) {
 
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(glfw2::glfwLoadTexture2D(path.c_str(), 0), 0);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Could not load picture " + path + ": " + c.pictureLine + "\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "Could not load picture " + path + ": " + c.pictureLine + "\n");
 
         SceneTextureList list;
         ::testing::internal::CaptureStdout();
