@@ -3,11 +3,12 @@
 // floor plan here is built around them.
 //
 // Layout (world units, floor tops at y 0, slabs 1 thick):
-//   start pad S       x slot..12    z -8..8, rails 1 high on its north, east
-//                     and south edges (open to the spur and the bridge slot)
+//   start pad S       x slot..12    z -8..8, rails 2 high on its north and east
+//                     edges, 1 high on its south edge (open to the spur
+//                     and the bridge slot)
 //   button spur Rb    x -30..slot   z -66..8, the button near its south end,
-//                     rails 1 high on its west, north and south edges; a
-//                     curb 1 high on its east edge (the slot's west side)
+//                     rails 2 high on its west, north and south edges; a
+//                     curb 2 high on its east edge (the slot's west side)
 //                     for z -66..-8 holds a ball resting on the button and
 //                     keeps balls from jumping the bridge slot; its north
 //                     end narrows towards the slot
@@ -66,14 +67,14 @@ const std::vector<Slab> wallSlabs = {
     // other and roll apart; without rails the waiting balls drift off the
     // pad and restart the level. The west side (to the spur) and the bridge
     // gap (the slot, on the south edge) stay open.
-    {{slotWest, 0.0f, 7.5f}, {12.0f, 1.0f, 8.0f}},  // north
-    {{11.5f, 0.0f, -8.0f}, {12.0f, 1.0f, 7.5f}},    // east
+    {{slotWest, 0.0f, 7.5f}, {12.0f, railHeight, 8.0f}},  // north
+    {{11.5f, 0.0f, -8.0f}, {12.0f, railHeight, 7.5f}},    // east
     // south, east of the bridge gap, up to its rounded end (railPost)
-    {{slotEast + 0.5f * railWidth, 0.0f, -8.0f}, {11.5f, 1.0f, -7.5f}},
-    {{63.5f, -14.0f, -82.5f}, {64.5f, -1.0f, -69.5f}},  // pit wall west
-    {{75.5f, -14.0f, -82.5f}, {76.5f, -1.0f, -69.5f}},  // pit wall east
-    {{64.5f, -14.0f, -70.5f}, {75.5f, -1.0f, -69.5f}},  // pit wall north
-    {{64.5f, -14.0f, -82.5f}, {75.5f, -1.0f, -81.5f}},  // pit wall south
+    {{slotEast + 0.5f * railWidth, 0.0f, -8.0f}, {11.5f, 1.0f, -7.5f}},  // 1 high: a ball brushing its end rolls on
+    {{63.5f, -14.0f, -82.5f}, {64.5f, -1.0f, -69.5f}},                   // pit wall west
+    {{75.5f, -14.0f, -82.5f}, {76.5f, -1.0f, -69.5f}},                   // pit wall east
+    {{64.5f, -14.0f, -70.5f}, {75.5f, -1.0f, -69.5f}},                   // pit wall north
+    {{64.5f, -14.0f, -82.5f}, {75.5f, -1.0f, -81.5f}},                   // pit wall south
 };
 
 // The curb's end at the slot's north end, narrowing towards the slot: a
