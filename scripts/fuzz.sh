@@ -19,7 +19,7 @@ seconds=${1:-600}
 parallel=${2:-3}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fbx_model fbx_model_in_process fbx_scene_bytes wav tga_models tga_window
+[ ${#targets[@]} -gt 0 ] || targets=(fbx_model fbx_model_in_process fbx_scene_bytes wav tga
                                      raw_texture cooked)
 [ -d build/data ] || { echo "build/ first: its run-time tree seeds the corpora"; exit 1; }
 

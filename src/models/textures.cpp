@@ -2,6 +2,7 @@
 // upwards, uploaded as mipmapped, repeating GL textures.
 #include <GL/glew.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -24,9 +25,9 @@ bool canUpload() { return uploadEnabled && glGenerateMipmap != nullptr; }
 
 enum class Filter { Mipmapped, Linear };
 
-// Reads exactly width * height * 3 bytes. Returns false when the file cannot
-// be opened (or the size is unusable); a short file is reported and its
-// missing texels are black.
+// Reads exactly width * height * 3 bytes (whatever follows them is never
+// read). Returns false when the file cannot be opened (or the size is
+// unusable); a short file is reported and its missing texels are black.
 bool readTexels(const std::string& path, int width, int height, std::vector<unsigned char>& texels) {
     if (width <= 0 || height <= 0 || width > maximumSide || height > maximumSide) {
         std::printf("Texture %s: unusable size %d x %d\n", path.c_str(), width, height);
@@ -34,7 +35,11 @@ bool readTexels(const std::string& path, int width, int height, std::vector<unsi
     }
     std::FILE* file = openGameFile(path, "rb");
     if (!file) {
-        std::printf("Texture file not found: %s\n", path.c_str());
+        // A pipe, device or folder in the texture's place is refused at once.
+        if (errno == EINVAL)
+            std::printf("Texture file %s not read: %s\n", path.c_str(), gameFileFailure().c_str());
+        else
+            std::printf("Texture file not found: %s\n", path.c_str());
         return false;
     }
     const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;

@@ -1,51 +1,14 @@
-// TGA reading for the textures FBX materials name. The header is read field
-// by field through the buffered stream; the conversions work in place in the
-// one pixel buffer, which is resized as needed instead of copied.
+// TGA reading for the textures FBX materials name, over the game's one TGA
+// decoder (platform/tga): this reader's own checks of the header, in the
+// order of its error codes, and its conversions, which work in place in the
+// one pixel buffer (resized as needed instead of copied).
 #include "models/tga_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-bool readBytes(std::FILE* file, void* into, std::size_t count) {
-    return count == 0 || std::fread(into, 1, count, file) == count;
-}
-
-bool readByte(std::FILE* file, std::uint8_t& value) { return readBytes(file, &value, 1); }
-
-// Little-endian 16-bit field.
-bool readWord(std::FILE* file, std::uint16_t& value) {
-    std::uint8_t bytes[2];
-    if (!readBytes(file, bytes, 2)) return false;
-    value = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-    return true;
-}
-
-// Bytes left in a seekable stream; -1 when the stream cannot tell.
-long remainingBytes(std::FILE* file) {
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
-    const long end = std::ftell(file);
-    if (std::fseek(file, here, SEEK_SET) != 0 || end < here) return -1;
-    return end - here;
-}
-
-// A file cannot hold the pixels its header claims: the read would end early
-// (code 2) whatever the allocation does, so refuse before asking for memory.
-// This keeps a forged 65535 x 65535 header from reserving gigabytes.
-bool pixelDataCannotFit(const TgaImage& image, std::FILE* file) {
-    const long remaining = remainingBytes(file);
-    if (remaining < 0) return false;
-    const std::size_t left = static_cast<std::size_t>(remaining);
-    if (!tgaIsRle(image)) return left < tgaPixelBytes(image);
-    // Every packet but a final raw header costs at least 1 + b bytes and
-    // names at most 128 pixels; a stream that cannot even name every pixel
-    // stops with a short read before it could run past the end.
-    const std::size_t packetBytes = 1 + static_cast<std::size_t>(image.pixelDepth / 8);
-    const std::size_t total = static_cast<std::size_t>(image.width) * image.height;
-    return total > 128 * (left / packetBytes + 1);
-}
 
 int fail(TgaImage& image, int code) {
     freeTga(image);
@@ -73,6 +36,12 @@ std::size_t tgaPixelBytes(const TgaImage& image) {
     return static_cast<std::size_t>(image.width) * image.height * image.pixelDepth / 8;
 }
 
+std::size_t tgaLargestBufferBytes(const TgaImage& image) {
+    std::size_t bits = std::max<std::size_t>(24, image.pixelDepth);
+    if (tgaIsColorMapped(image)) bits = std::max<std::size_t>(bits, image.colorMapEntrySize);
+    return static_cast<std::size_t>(image.width) * image.height * bits / 8;
+}
+
 void freeTga(TgaImage& image) {
     std::free(image.idField);
     std::free(image.colorMap);
@@ -82,14 +51,32 @@ void freeTga(TgaImage& image) {
     image.pixels = nullptr;
 }
 
-int readTga(std::FILE* file, TgaImage& image) {
+int readTga(std::FILE* file, TgaImage& image, std::size_t largestBuffer) {
     freeTga(image);  // an image read before gives its buffers back first
 
-    if (!readByte(file, image.idLength)) return fail(image, TgaShortRead);
-    if (!readByte(file, image.colorMapType)) return fail(image, TgaShortRead);
+    tga::Input input(file);
+    tga::Header header;
+    const std::size_t got = tga::readHeader(input, header);
+    image.idLength = header.idLength;
+    image.colorMapType = header.colorMapType;
+    image.imageType = header.imageType;
+    image.colorMapFirst = header.colorMapFirst;
+    image.colorMapLength = header.colorMapLength;
+    image.colorMapEntrySize = header.colorMapEntrySize;
+    image.xOrigin = header.xOrigin;
+    image.yOrigin = header.yOrigin;
+    image.width = header.width;
+    image.height = header.height;
+    image.pixelDepth = header.pixelDepth;
+    image.descriptor = header.descriptor;
+
+    // The fields are checked in the file's order; a file that ends inside
+    // the header gives a short read at the first field it lacks.
+    using tga::Field;
+    if (!tga::hasField(got, Field::ColorMapType)) return fail(image, TgaShortRead);
     if (image.colorMapType > 1) return fail(image, TgaBadColorMapType);
 
-    if (!readByte(file, image.imageType)) return fail(image, TgaShortRead);
+    if (!tga::hasField(got, Field::ImageType)) return fail(image, TgaShortRead);
     const int type = image.imageType;
     if (type == 0) return fail(image, TgaNoImageData);
     if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11)
@@ -97,31 +84,27 @@ int readTga(std::FILE* file, TgaImage& image) {
     if (tgaIsColorMapped(image) && image.colorMapType == 0) return fail(image, TgaMissingColorMap);
     if (image.colorMapType == 1 && !tgaIsColorMapped(image)) return fail(image, TgaUnexpectedColorMap);
 
-    if (!readWord(file, image.colorMapFirst) || !readWord(file, image.colorMapLength) ||
-        !readByte(file, image.colorMapEntrySize))
-        return fail(image, TgaShortRead);
+    if (!tga::hasField(got, Field::ColorMapSpec)) return fail(image, TgaShortRead);
     if (image.colorMapType == 1) {
         if (image.colorMapLength == 0) return fail(image, TgaEmptyColorMap);
         const int entry = image.colorMapEntrySize;
         if (entry != 16 && entry != 24 && entry != 32) return fail(image, TgaBadEntrySize);
     }
 
-    if (!readWord(file, image.xOrigin) || !readWord(file, image.yOrigin) || !readWord(file, image.width) ||
-        !readWord(file, image.height))
-        return fail(image, TgaShortRead);
+    if (!tga::hasField(got, Field::ImageSpec)) return fail(image, TgaShortRead);
     if (image.width == 0 || image.height == 0) return fail(image, TgaZeroSize);
 
-    if (!readByte(file, image.pixelDepth)) return fail(image, TgaShortRead);
+    if (!tga::hasField(got, Field::PixelDepth)) return fail(image, TgaShortRead);
     const int depth = image.pixelDepth;
     const bool depthAllowed = depth == 8 || ((depth == 16 || depth == 24 || depth == 32) && !tgaIsColorMapped(image));
     if (!depthAllowed) return fail(image, TgaBadPixelDepth);
 
-    if (!readByte(file, image.descriptor)) return fail(image, TgaShortRead);
+    if (!tga::hasField(got, Field::Descriptor)) return fail(image, TgaShortRead);
 
     if (image.idLength != 0) {
         image.idField = static_cast<std::uint8_t*>(std::malloc(image.idLength));
         if (!image.idField) return fail(image, TgaOutOfMemory);
-        if (!readBytes(file, image.idField, image.idLength)) return fail(image, TgaShortRead);
+        if (!input.read(image.idField, image.idLength)) return fail(image, TgaShortRead);
     }
 
     if (image.colorMapType == 1) {
@@ -133,79 +116,58 @@ int readTga(std::FILE* file, TgaImage& image) {
         if (!image.colorMap) return fail(image, TgaOutOfMemory);
         const std::size_t start = static_cast<std::size_t>(image.colorMapFirst) * entryBits / 8;
         const std::size_t stored = static_cast<std::size_t>(image.colorMapLength) * entryBits / 8;
-        if (!readBytes(file, image.colorMap + start, stored)) return fail(image, TgaShortRead);
+        if (!input.read(image.colorMap + start, stored)) return fail(image, TgaShortRead);
     }
 
-    if (pixelDataCannotFit(image, file)) return fail(image, TgaShortRead);
+    // A file that cannot hold the pixels its header claims would end early
+    // whatever the allocation did: refused before memory is asked for, so a
+    // forged 65535 x 65535 header on a small file reserves nothing.
+    if (input.known() && !tga::pixelDataCanFit(header, input.left())) return fail(image, TgaShortRead);
+    // What the caller allows an image to take (the largest buffer reading
+    // and converting it needs) is memory this image cannot have.
+    if (tgaLargestBufferBytes(image) > largestBuffer) return fail(image, TgaOutOfMemory);
     const std::size_t pixelBytes = tgaPixelBytes(image);
     image.pixels = static_cast<std::uint8_t*>(std::malloc(pixelBytes));
     if (!image.pixels) return fail(image, TgaOutOfMemory);
 
     if (tgaIsRle(image)) {
-        const int result = readTgaRle(image, file);
+        const int result = readTgaRle(image, input);
         if (result != TgaOk) return fail(image, result);
-    } else if (!readBytes(file, image.pixels, pixelBytes)) {
+    } else if (tga::readRawPixels(input, header, image.pixels) != tga::Pixels::Ok) {
         return fail(image, TgaShortRead);
     }
     return TgaOk;
 }
 
 int readTgaRle(TgaImage& image, std::FILE* file) {
-    const std::size_t bytesPerPixel = image.pixelDepth / 8;
+    tga::Input input(file);
+    return readTgaRle(image, input);
+}
+
+int readTgaRle(TgaImage& image, tga::Input& input) {
     const std::size_t total = static_cast<std::size_t>(image.width) * image.height;
-    std::size_t done = 0;
-    while (done < total) {
-        std::uint8_t header = 0;
-        if (!readByte(file, header)) return TgaShortRead;
-        const std::size_t count = static_cast<std::size_t>(header & 0x7F) + 1;
-        if (header & 0x80) {
-            std::uint8_t value[4];
-            if (!readBytes(file, value, bytesPerPixel)) return TgaShortRead;
-            // The pixels before the one that would pass the end are kept.
-            for (std::size_t i = 0; i < count; ++i) {
-                if (done + i >= total) return TgaRunPastEnd;
-                std::memcpy(image.pixels + (done + i) * bytesPerPixel, value, bytesPerPixel);
-            }
-        } else {
-            if (done + count > total) return TgaRunPastEnd;
-            if (!readBytes(file, image.pixels + done * bytesPerPixel, count * bytesPerPixel)) return TgaShortRead;
-        }
-        done += count;
+    switch (tga::readRunLengthPixels(input, image.pixelDepth / 8u, total, image.pixels)) {
+        case tga::Pixels::Ok:
+            return TgaOk;
+        case tga::Pixels::PastEnd:
+            return TgaRunPastEnd;
+        case tga::Pixels::Short:
+        case tga::Pixels::ShortRunPastEnd:  // the run's value is read before its length is checked
+            break;
     }
-    return TgaOk;
+    return TgaShortRead;
 }
 
 int flipTgaHorizontal(TgaImage& image) {
     if (!allowedDepth(image.pixelDepth)) return TgaBadPixelDepth;
-    const std::size_t bytesPerPixel = image.pixelDepth / 8;
-    const std::size_t rowBytes = image.width * bytesPerPixel;
-    std::uint8_t swap[4];
-    for (std::size_t row = 0; row < image.height; ++row) {
-        std::uint8_t* line = image.pixels + row * rowBytes;
-        for (std::size_t i = 0; i < image.width / 2u; ++i) {
-            std::uint8_t* left = line + i * bytesPerPixel;
-            std::uint8_t* right = line + (image.width - 1 - i) * bytesPerPixel;
-            std::memcpy(swap, left, bytesPerPixel);
-            std::memcpy(left, right, bytesPerPixel);
-            std::memcpy(right, swap, bytesPerPixel);
-        }
-    }
+    tga::mirrorRows(image.pixels, image.width, image.height, image.pixelDepth / 8u);
     image.descriptor ^= TgaRightToLeft;
     return TgaOk;
 }
 
 int flipTgaVertical(TgaImage& image) {
     if (!allowedDepth(image.pixelDepth)) return TgaBadPixelDepth;
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * (image.pixelDepth / 8);
-    for (std::size_t row = 0; row < image.height / 2u; ++row) {
-        std::uint8_t* top = image.pixels + row * rowBytes;
-        std::uint8_t* bottom = image.pixels + (image.height - 1 - row) * rowBytes;
-        for (std::size_t b = 0; b < rowBytes; ++b) {
-            const std::uint8_t t = top[b];
-            top[b] = bottom[b];
-            bottom[b] = t;
-        }
-    }
+    tga::reverseRows(image.pixels, image.width, image.height, image.pixelDepth / 8u);
     image.descriptor ^= TgaTopToBottom;
     return TgaOk;
 }

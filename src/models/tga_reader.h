@@ -4,8 +4,12 @@
 // error code (0 success, see TgaError) and prints nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+
+#include "platform/tga/tga.h"
 
 // Error codes of the reader; codes 1 and 3 are not used.
 enum TgaError : int {
@@ -53,14 +57,18 @@ struct TgaImage {
 };
 
 // Descriptor bits.
-constexpr std::uint8_t TgaRightToLeft = 0x10;
-constexpr std::uint8_t TgaTopToBottom = 0x20;
+constexpr std::uint8_t TgaRightToLeft = tga::rightToLeft;
+constexpr std::uint8_t TgaTopToBottom = tga::topToBottom;
 
 // Reads a whole file from an open binary stream, first releasing what the
-// image held; on failure the image holds nothing.
-int readTga(std::FILE* file, TgaImage& image);
+// image held; on failure the image holds nothing. An image whose largest
+// buffer (tgaLargestBufferBytes) would pass largestBuffer bytes is refused
+// with TgaOutOfMemory before its pixels are allocated; its header fields
+// stay in the image, so the caller can say how large it was.
+int readTga(std::FILE* file, TgaImage& image, std::size_t largestBuffer = std::numeric_limits<std::size_t>::max());
 // The run-length step of readTga: decodes packets into the allocated pixel buffer.
 int readTgaRle(TgaImage& image, std::FILE* file);
+int readTgaRle(TgaImage& image, tga::Input& input);
 // Mirrors every row and toggles bit 0x10.
 int flipTgaHorizontal(TgaImage& image);
 // Reverses the row order and toggles bit 0x20.
@@ -80,3 +88,7 @@ bool tgaIsColorMapped(const TgaImage& image);
 bool tgaIsRle(const TgaImage& image);
 // Bytes of the pixel buffer at the image's current size and depth.
 std::size_t tgaPixelBytes(const TgaImage& image);
+// The largest the pixel buffer grows while the image is read and converted
+// to three bytes a pixel: width x height x the largest of 24 bits, the pixel
+// depth and (colour-mapped) the entry size, over 8.
+std::size_t tgaLargestBufferBytes(const TgaImage& image);

@@ -18,6 +18,10 @@ constexpr std::size_t formatBlockSize = sizeof(WaveFormat);  // 40
 constexpr std::size_t pcmFormatSize = 16;                    // tag .. bits per sample
 constexpr std::uint16_t formatTagPcm = 1;
 constexpr std::uint16_t formatTagExtensible = 0xFFFE;
+// The most sample data one wave may hold in memory (a stereo 16-bit wave of
+// 44.1 kHz runs 25 minutes in it). A data chunk may state up to 4 GiB, and a
+// sparse file can hold that much without using the disk.
+constexpr std::uint32_t largestData = std::uint32_t{256} << 20;
 
 std::uint16_t readU16(const unsigned char* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
@@ -211,6 +215,10 @@ int CWaves::loadWave(const char* path, int* waveId) {
     const int parsed = parseWaveFile(path, record.get());
     if (parsed != WaveOk) {
         return parsed;
+    }
+    if (record->dataSize > largestData) {
+        closeFile(record.get());
+        return WaveErrorNoRoom;
     }
     record->data.reset(new (std::nothrow) unsigned char[record->dataSize]);
     if (!record->data) {

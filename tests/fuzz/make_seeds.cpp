@@ -185,8 +185,7 @@ int main(int argc, char** argv) {
             for (const Bytes& other : otherEncodings(small)) encodings.push_back(other);
             for (std::size_t i = 0; i < encodings.size(); ++i) {
                 const std::string name = flat + (i == 0 ? "" : "." + std::to_string(encodings[i][2]) + ".tga");
-                writeFile(out / "tga_models" / name, encodings[i]);
-                writeFile(out / "tga_window" / name, encodings[i]);
+                writeFile(out / "tga" / name, encodings[i]);
             }
         } else if (extension == ".raw" && bytes.size() == 128 * 128 * 3 && rawSeeds < 2) {
             // The first byte picks the side (0: 128 texels); one whole file, one cut short.

@@ -203,13 +203,16 @@ TEST_F(SceneLoad, CamerasAndDiffuseTexturesAreCollected) {
     const std::vector<double> positions = loadPositions(write("camera_textures.fbx", scene.text()));
     EXPECT_EQ(positions.size(), 6u * 9u);
 
-    ASSERT_EQ(sceneTextures.size(), 2u);
-    EXPECT_EQ(sceneTextures[0].texture, topDown);
-    EXPECT_EQ(sceneTextures[0].width, 1);
-    EXPECT_EQ(sceneTextures[0].height, 2);
-    EXPECT_EQ(sceneTextures[0].pixels, (std::vector<std::uint8_t>{1, 2, 3, 7, 8, 9}));  // bottom row first
-    EXPECT_EQ(sceneTextures[1].texture, grey);
-    EXPECT_EQ(sceneTextures[1].pixels, (std::vector<std::uint8_t>{200, 200, 200}));
+    const std::vector<SceneTexture>& textures = sceneTextures.records;
+    ASSERT_EQ(textures.size(), 2u);
+    EXPECT_EQ(textures[0].texture, topDown);
+    EXPECT_EQ(textures[0].width, 1);
+    EXPECT_EQ(textures[0].height, 2);
+    ASSERT_NE(textures[0].pixels, nullptr);
+    EXPECT_EQ(*textures[0].pixels, (std::vector<std::uint8_t>{1, 2, 3, 7, 8, 9}));  // bottom row first
+    EXPECT_EQ(textures[1].texture, grey);
+    ASSERT_NE(textures[1].pixels, nullptr);
+    EXPECT_EQ(*textures[1].pixels, (std::vector<std::uint8_t>{200, 200, 200}));
 
     ASSERT_EQ(sceneCameras.size(), 1u);
     const SceneCameraNode& camera = sceneCameras[0];
@@ -222,10 +225,10 @@ TEST_F(SceneLoad, CamerasAndDiffuseTexturesAreCollected) {
 
     // The next import replaces both lists; a failed one leaves them alone.
     loadPositions((folder / "no_such_file.fbx").string());
-    EXPECT_EQ(sceneTextures.size(), 2u);
+    EXPECT_EQ(sceneTextures.records.size(), 2u);
     EXPECT_EQ(sceneCameras.size(), 1u);
     loadPositions(write("plain.fbx", skinScene()));
-    EXPECT_TRUE(sceneTextures.empty());
+    EXPECT_TRUE(sceneTextures.records.empty());
     EXPECT_TRUE(sceneCameras.empty());
 }
 

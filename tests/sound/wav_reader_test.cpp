@@ -254,6 +254,27 @@ TEST_F(WaveFiles, BufferFormatArgumentErrors) {
     EXPECT_EQ(waves.getBufferFormat(CWaves::slotCount, fakeEnumValue, &format), WaveErrorBadId);
 }
 
+// ---- Memory.
+
+// A data chunk may state up to 4 GiB, and a sparse file holds that much
+// without using the disk: more than 256 MiB of samples is memory a wave
+// cannot have, refused before any of it is allocated or read.
+TEST_F(WaveFiles, DataOverTheLimitIsNoRoomEvenWhenTheFileHoldsIt) {
+    for (std::uint32_t stated : {(std::uint32_t{256} << 20) + 2, std::uint32_t{0xFFFFFFF0}}) {
+        SCOPED_TRACE(stated);
+        const Bytes start = riff({chunk("fmt ", pcm16Format()), chunkWithSize("data", {}, stated)});
+        const std::string path = file(start);
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(start.size() + stated)), 0);
+        const int filesBefore = openFileCount();
+        int id = 12345;
+        EXPECT_EQ(waves.loadWave(path.c_str(), &id), WaveErrorNoRoom);
+        EXPECT_EQ(id, 12345);
+        EXPECT_EQ(waves.heldCount(), 0);
+        EXPECT_EQ(openFileCount(), filesBefore);
+        std::remove(path.c_str());
+    }
+}
+
 // ---- Slots and ids.
 
 TEST_F(WaveFiles, FullSlotsRefuseAndLeaveEverySlotAsItWas) {

@@ -1,9 +1,13 @@
 // TGA pictures into GL textures, as GLFW 2.x's glfwLoadTexture2D did (GLFW 3
-// has no image loading). The decoder is strict about sizes: every read is
-// checked against the file's length before it happens.
+// has no image loading), over the game's one TGA decoder (platform/tga).
+// The layer takes the kinds of picture GLFW 2.x took and is strict about
+// sizes: what a header claims is checked against the file's length and a
+// memory limit before anything is allocated for it.
+#include "platform/tga/tga.h"
+
 #include <GL/gl.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -19,8 +23,6 @@ namespace detail {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 18;
-
 enum TgaImageType : int {
     TypeTrueColor = 2,
     TypeGrey = 3,
@@ -28,43 +30,41 @@ enum TgaImageType : int {
     TypeGreyRle = 11,
 };
 
-unsigned readLittle16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return static_cast<unsigned>(bytes[at]) | (static_cast<unsigned>(bytes[at + 1]) << 8);
-}
-
-// Source pixel (BGR, BGRA or grey) -> destination pixel (RGB or RGBA).
-void convertPixel(const std::uint8_t* source, int sourceBytes, std::uint8_t* destination) {
-    if (sourceBytes == 1) {
-        destination[0] = destination[1] = destination[2] = source[0];
-        return;
-    }
-    destination[0] = source[2];
-    destination[1] = source[1];
-    destination[2] = source[0];
-    if (sourceBytes == 4) destination[3] = source[3];
-}
-
 bool fail(std::string& error, const char* reason) {
     error = reason;
     return false;
 }
 
+std::string mebibytes(std::size_t bytes) { return std::to_string((bytes + (std::size_t{1} << 20) - 1) >> 20); }
+
+// The file's pixels (BGR, BGRA or grey, `sourceBytes` each) in the front of
+// `pixels` become RGB or RGBA (`channels` each) in place.
+void toRgb(std::vector<std::uint8_t>& pixels, std::size_t count, int sourceBytes, int channels) {
+    if (sourceBytes == 1) {
+        // Widening: from the last pixel back, so no grey value is overwritten first.
+        for (std::size_t pixel = count; pixel-- > 0;) {
+            const std::uint8_t grey = pixels[pixel];
+            std::uint8_t* rgb = &pixels[pixel * 3];
+            rgb[0] = rgb[1] = rgb[2] = grey;
+        }
+        return;
+    }
+    for (std::size_t pixel = 0; pixel < count; ++pixel)
+        std::swap(pixels[pixel * channels], pixels[pixel * channels + 2]);
+}
+
 }  // namespace
 
-bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& error, int largestSide) {
+bool decodeTga(std::FILE* file, Picture& out, std::string& error, int largestSide, std::size_t largestBytes) {
     out = Picture{};
-    if (bytes.size() < kHeaderSize) return fail(error, "file too short for a TGA header");
+    tga::Input input(file);
+    tga::Header header;
+    if (tga::readHeader(input, header) < tga::headerBytes) return fail(error, "file too short for a TGA header");
 
-    const unsigned idLength = bytes[0];
-    const unsigned colorMapType = bytes[1];
-    const int imageType = bytes[2];
-    const unsigned colorMapLength = readLittle16(bytes, 5);
-    const unsigned colorMapEntryBits = bytes[7];
-    const int width = static_cast<int>(readLittle16(bytes, 12));
-    const int height = static_cast<int>(readLittle16(bytes, 14));
-    const int bitsPerPixel = bytes[16];
-    const unsigned descriptor = bytes[17];
-
+    const int imageType = header.imageType;
+    const int width = header.width;
+    const int height = header.height;
+    const int bitsPerPixel = header.pixelDepth;
     const bool grey = imageType == TypeGrey || imageType == TypeGreyRle;
     const bool runLength = imageType == TypeTrueColorRle || imageType == TypeGreyRle;
     if (imageType != TypeTrueColor && imageType != TypeGrey && !runLength)
@@ -72,8 +72,6 @@ bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string
     if (grey ? bitsPerPixel != 8 : (bitsPerPixel != 24 && bitsPerPixel != 32))
         return fail(error, "unsupported TGA pixel depth");
     if (width == 0 || height == 0) return fail(error, "TGA picture has no pixels");
-    // A run-length file states up to 64 grey pixels (192 bytes decoded) per
-    // byte: the size is checked against what can be uploaded at all first.
     if (width > largestSide || height > largestSide) {
         error = "TGA picture of " + std::to_string(width) + " x " + std::to_string(height) +
                 " is larger than the largest texture (" + std::to_string(largestSide) + " a side)";
@@ -81,105 +79,86 @@ bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string
     }
 
     // The image id and an unused colour map sit between header and pixels.
-    std::size_t at = kHeaderSize + idLength;
-    if (colorMapType == 1) at += static_cast<std::size_t>(colorMapLength) * ((colorMapEntryBits + 7) / 8);
-    if (at > bytes.size()) return fail(error, "TGA file truncated before its pixels");
+    std::size_t skipped = header.idLength;
+    if (header.colorMapType == 1)
+        skipped += static_cast<std::size_t>(header.colorMapLength) * ((header.colorMapEntrySize + 7u) / 8u);
+    if (!input.skip(skipped)) return fail(error, "TGA file truncated before its pixels");
 
     const int sourceBytes = bitsPerPixel / 8;
     const int channels = sourceBytes == 4 ? 4 : 3;
-    const std::size_t pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const std::size_t available = bytes.size() - at;
-    // Refuse before allocating: raw data needs every pixel's bytes, and one
-    // run-length packet (its header byte and at least one pixel) gives at
-    // most 128 pixels.
-    if (!runLength && available / static_cast<std::size_t>(sourceBytes) < pixelCount)
-        return fail(error, "TGA file truncated inside its pixels");
-    if (runLength && available / (1 + static_cast<std::size_t>(sourceBytes)) * 128 < pixelCount)
-        return fail(error, "TGA file truncated inside its pixels");
-
-    // Decode in file order, then reorder the rows and columns where the
-    // file's order is not GL's.
-    std::vector<std::uint8_t> fileOrder(pixelCount * static_cast<std::size_t>(channels));
-    if (!runLength) {
-        for (std::size_t pixel = 0; pixel < pixelCount; ++pixel) {
-            convertPixel(&bytes[at + pixel * sourceBytes], sourceBytes, &fileOrder[pixel * channels]);
-        }
-    } else {
-        std::size_t pixel = 0;
-        while (pixel < pixelCount) {
-            if (at >= bytes.size()) return fail(error, "TGA file truncated inside its pixels");
-            const unsigned packet = bytes[at++];
-            const std::size_t count = (packet & 0x7Fu) + 1;
-            if (count > pixelCount - pixel) return fail(error, "TGA run-length packet runs past the picture");
-            const bool repeated = (packet & 0x80u) != 0;
-            const std::size_t needed = (repeated ? 1 : count) * static_cast<std::size_t>(sourceBytes);
-            if (needed > bytes.size() - at) return fail(error, "TGA file truncated inside its pixels");
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::uint8_t* source = &bytes[at + (repeated ? 0 : i * sourceBytes)];
-                convertPixel(source, sourceBytes, &fileOrder[(pixel + i) * channels]);
-            }
-            at += needed;
-            pixel += count;
-        }
+    const std::size_t pixelCount = tga::pixelCount(header);
+    if (input.known()) {
+        // Refuse before allocating: raw data needs every pixel's bytes, and
+        // whole run-length packets (a header byte and at least one pixel)
+        // give at most 128 pixels each.
+        const std::uint64_t available = input.left();
+        if (!runLength && available / static_cast<std::uint64_t>(sourceBytes) < pixelCount)
+            return fail(error, "TGA file truncated inside its pixels");
+        if (runLength && available / (1 + static_cast<std::uint64_t>(sourceBytes)) * 128 < pixelCount)
+            return fail(error, "TGA file truncated inside its pixels");
+    }
+    const std::size_t decodedBytes = pixelCount * static_cast<std::size_t>(channels);
+    if (decodedBytes > largestBytes) {
+        error = "TGA picture of " + std::to_string(width) + " x " + std::to_string(height) + " needs " +
+                mebibytes(decodedBytes) + " MiB, more than the " + mebibytes(largestBytes) + " MiB a picture may take";
+        return false;
     }
 
-    // Descriptor bit 5: rows stored top first; bit 4: columns stored right
-    // to left. GL wants the bottom row first, columns left to right.
-    const bool topFirst = (descriptor & 0x20u) != 0;
-    const bool rightToLeft = (descriptor & 0x10u) != 0;
+    // Decode in file order into the front of the one buffer, widen to RGB(A)
+    // in place, then reorder the rows and columns where the file's order is
+    // not GL's (descriptor bit 5: rows stored top first; bit 4: columns
+    // stored right to left; GL wants the bottom row first, left to right).
+    std::vector<std::uint8_t> pixels(decodedBytes);
+    switch (tga::readPixels(input, header, pixels.data())) {
+        case tga::Pixels::Ok:
+            break;
+        case tga::Pixels::PastEnd:
+        case tga::Pixels::ShortRunPastEnd:
+            return fail(error, "TGA run-length packet runs past the picture");
+        case tga::Pixels::Short:
+            return fail(error, input.failed() ? "read error" : "TGA file truncated inside its pixels");
+    }
+    toRgb(pixels, pixelCount, sourceBytes, channels);
+    if (header.descriptor & tga::topToBottom)
+        tga::reverseRows(pixels.data(), static_cast<std::size_t>(width), static_cast<std::size_t>(height),
+                         static_cast<std::size_t>(channels));
+    if (header.descriptor & tga::rightToLeft)
+        tga::mirrorRows(pixels.data(), static_cast<std::size_t>(width), static_cast<std::size_t>(height),
+                        static_cast<std::size_t>(channels));
     out.width = width;
     out.height = height;
     out.channels = channels;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
-    if (!rightToLeft && !topFirst) {
-        out.pixels = std::move(fileOrder);
-    } else if (!rightToLeft) {
-        out.pixels.resize(fileOrder.size());
-        for (int row = 0; row < height; ++row) {
-            const std::uint8_t* sourceRow = &fileOrder[static_cast<std::size_t>(row) * rowBytes];
-            std::copy_n(sourceRow, rowBytes, &out.pixels[static_cast<std::size_t>(height - 1 - row) * rowBytes]);
-        }
-    } else {
-        out.pixels.resize(fileOrder.size());
-        for (int row = 0; row < height; ++row) {
-            const int targetRow = topFirst ? height - 1 - row : row;
-            const std::uint8_t* sourceRow = &fileOrder[static_cast<std::size_t>(row) * rowBytes];
-            std::uint8_t* targetRowData = &out.pixels[static_cast<std::size_t>(targetRow) * rowBytes];
-            for (int column = 0; column < width; ++column) {
-                const int targetColumn = width - 1 - column;
-                for (int channel = 0; channel < channels; ++channel)
-                    targetRowData[targetColumn * channels + channel] = sourceRow[column * channels + channel];
-            }
-        }
-    }
+    out.pixels = std::move(pixels);
     return true;
 }
 
-}  // namespace detail
-
-namespace {
-
-// The file's bytes and its decoded picture; false with a reason in `error`.
-// A failed allocation throws std::bad_alloc.
-bool readPicture(std::FILE* file, int largestSide, detail::Picture& picture, std::string& error) {
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    if (std::ferror(file) != 0) {
-        error = "read error";
-        return false;
+bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& error, int largestSide,
+               std::size_t largestBytes) {
+    out = Picture{};
+    if (bytes.size() < tga::headerBytes) return fail(error, "file too short for a TGA header");
+    // A read-only stream over the bytes: nothing past them is readable.
+    std::FILE* file = fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb");
+    if (file == nullptr) throw std::bad_alloc();
+    bool decoded = false;
+    try {
+        decoded = decodeTga(file, out, error, largestSide, largestBytes);
+    } catch (...) {
+        std::fclose(file);
+        throw;
     }
-    return detail::decodeTga(bytes, picture, error, largestSide);
+    std::fclose(file);
+    return decoded;
 }
 
-}  // namespace
+}  // namespace detail
 
 int glfwLoadTexture2D(const char* name, int /*flags: no mipmaps or rescaling are asked for by the game*/) {
     const std::string gamePath = name != nullptr ? name : "";
     std::FILE* file = openGameFile(gamePath, "rb");
     if (file == nullptr) {
-        std::cout << "Could not load picture " << gamePath << ": file not found" << std::endl;
+        // A folder, pipe or device in the picture's place is refused at once.
+        const std::string why = errno == EINVAL ? gameFileFailure() : "file not found";
+        std::cout << "Could not load picture " << gamePath << ": " << why << std::endl;
         return GL_FALSE;
     }
     // The context's largest texture side; a query without a context leaves
@@ -192,7 +171,7 @@ int glfwLoadTexture2D(const char* name, int /*flags: no mipmaps or rescaling are
     std::string error;
     bool decoded = false;
     try {
-        decoded = readPicture(file, largestSide, picture, error);
+        decoded = detail::decodeTga(file, picture, error, largestSide);
     } catch (const std::bad_alloc&) {
         error = "not enough memory for it";
     }

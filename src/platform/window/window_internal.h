@@ -6,7 +6,9 @@
 // they use ("glfw3Key" or "key2").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -73,14 +75,25 @@ struct Picture {
 };
 // The largest side a TGA header can state (16-bit fields), in pixels.
 constexpr int tgaLargestSide = 65535;
-// Decodes a TGA file held in memory: image types 2 and 10 (true colour, 24
-// or 32 bits, stored BGR/BGRA) and 3 and 11 (grey, 8 bits, widened to RGB),
-// honouring the origin bits. A picture wider or higher than largestSide
-// pixels is refused before anything is allocated for it. On failure returns
-// false with a short reason in `error` and leaves `out` empty; never reads
-// outside `bytes`. A failed allocation throws std::bad_alloc.
+// The most a decoded picture may take (width x height x channels bytes):
+// a 4096 x 4096 RGBA picture. The game's pictures are 1024 x 768; this keeps
+// a small run-length file that claims a huge picture from costing gigabytes.
+constexpr std::size_t pictureLargestBytes = std::size_t{64} << 20;
+// Decodes a TGA file (through the game's one TGA decoder): image types 2
+// and 10 (true colour, 24 or 32 bits, stored BGR/BGRA) and 3 and 11 (grey,
+// 8 bits, widened to RGB), honouring the origin bits. A picture wider or
+// higher than largestSide pixels, or whose decoded pixels would take more
+// than largestBytes, is refused before anything is allocated for it, and so
+// is one whose file is too short for what its header claims. On failure
+// returns false with a short reason in `error` and leaves `out` empty. A
+// failed allocation throws std::bad_alloc.
+// From an open binary stream, read from its current position; only the
+// bytes the picture needs are read.
+bool decodeTga(std::FILE* file, Picture& out, std::string& error, int largestSide = tgaLargestSide,
+               std::size_t largestBytes = pictureLargestBytes);
+// From a file held in memory; never reads outside `bytes`.
 bool decodeTga(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& error,
-               int largestSide = tgaLargestSide);
+               int largestSide = tgaLargestSide, std::size_t largestBytes = pictureLargestBytes);
 
 // ---- Back end: what the layer needs from GLFW 3.
 // A window request in GLFW 3 terms, built by the layer from the 2.x hints.
