@@ -25,4 +25,23 @@ constexpr glm::vec3 goalTriggerAt{70.0f, -15.0f, -76.0f};
 constexpr glm::vec3 goalTriggerHalfExtents{5.0f, 1.0f, 5.0f};
 constexpr glm::vec3 fallPlaneAt{0.0f, -30.5f, 0.0f};
 
+// The button spur west of the slot (floor top y 0). A ball has no business
+// leaving it but by the start pad, so rails stand on its west, north and
+// south edges, and a curb on its east edge, along the slot, from its south
+// end to the start pad: a ball left resting on the button (which reaches
+// over the slot) lies against the curb, still on the button, whether or
+// not the bridge has slid out; and nothing jumps the slot onto the bridge
+// from the side. Rails and curb are railWidth wide and railHeight high,
+// standing on the floor inside its edges; the curb's end at the start pad
+// narrows towards the slot's north end (a ball turning onto the bridge
+// slides off it rather than catching on a corner), and the start pad's
+// south rail ends in a round post where it meets the slot.
+constexpr float spurWestX = -30.0f;
+constexpr float spurNorthZ = 8.0f;
+constexpr float spurSouthZ = -66.0f;
+constexpr float startPadSouthZ = -8.0f;
+constexpr float railWidth = 0.5f;
+constexpr float railHeight = 2.0f;
+constexpr float chamferLength = 2.0f;  // the curb's narrowing end, along the slot
+
 }  // namespace level1_layout

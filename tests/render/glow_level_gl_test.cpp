@@ -58,6 +58,7 @@ public:
     std::set<int> heldKeys;
     bool glowLightOff = false, mainLightOff = false, isolateOverlay = false;
     bool physicsStill = false;  // no step is fetched or started: the scene stands still
+    bool cameraHeld = false;    // no camera step: the next frame is drawn from where the last one was
     Frame beforeSwap, litImage, overlayAlone;
 
     bool keyDown(int key) override { return heldKeys.count(key) != 0; }
@@ -66,6 +67,9 @@ public:
     }
     void stepPhysics() override {
         if (!physicsStill) next_.stepPhysics();
+    }
+    void updateCamera(int width, int height) override {
+        if (!cameraHeld) next_.updateCamera(width, height);
     }
     void swapBuffers() override {
         beforeSwap.read();
@@ -423,7 +427,15 @@ TEST_F(GlowLevelTest, BoundedDrawsAndClearsLeaveEveryPixelAsItWas) {
         placeBall(gforceBall, v.glowing + floorAround(kHeavyDegrees, kHeavyDistance) + glm::vec3(0, 0.5f, 0));
         placeBall(stickyBall, v.glowing + floorAround(kStickyDegrees, kStickyDistance) + glm::vec3(0, -0.5f, 0));
         services->physicsStill = true;
-        playFrames(keys, 3);  // the camera settles on the still scene
+        // The camera moves towards the view on the still scene. Where
+        // something stands between the ball and the eye it needs more
+        // steps than these (the eye is pulled in front of it, then creeps
+        // back out): it is held for the two compared frames, settled or
+        // not, so that both are drawn from one place.
+        playFrames(keys, 2);
+        services->cameraHeld = true;
+        const glm::mat4 view = viewMatrix;
+        playFrames(keys, 1);
         const Frame bounded = services->beforeSwap;
         const std::vector<unsigned char> boundedImage = lightShaftImage();
         setDrawBoundsEnabled(false);
@@ -431,6 +443,8 @@ TEST_F(GlowLevelTest, BoundedDrawsAndClearsLeaveEveryPixelAsItWas) {
         setDrawBoundsEnabled(true);
         const Frame full = services->beforeSwap;
         const std::vector<unsigned char> fullImage = lightShaftImage();
+        services->cameraHeld = false;
+        ASSERT_TRUE(viewMatrix == view) << "the camera moved between the compared frames";
         services->physicsStill = false;
         ASSERT_EQ(bounded.rgba.size(), full.rgba.size());
         EXPECT_EQ(frame_capture::differingPixels(bounded, full), 0u)

@@ -30,15 +30,21 @@ using frame_capture::Frame;
 
 // The game's services with the keys held by the test, the physics held
 // still (no step is fetched or started) and the frame read before its swap.
+// While `cameraHeld` is set the camera step is skipped: the next frame is
+// drawn from where the last one was.
 class StillServices : public ForwardingPlayServices {
 public:
     explicit StillServices(PlayServices& game) : ForwardingPlayServices(game) {}
     std::set<int> heldKeys;
+    bool cameraHeld = false;
     Frame beforeSwap;
 
     bool keyDown(int key) override { return heldKeys.count(key) != 0; }
     void waitForResults() override {}
     void stepPhysics() override {}
+    void updateCamera(int width, int height) override {
+        if (!cameraHeld) next_.updateCamera(width, height);
+    }
     void swapBuffers() override {
         beforeSwap.read();
         next_.swapBuffers();
@@ -115,15 +121,25 @@ TEST_P(LevelBounds, BoundedDrawsAndClearsLeaveEveryPixelAsItWas) {
         cameraYaw = v.yaw;
         cameraPitch = v.pitch;
         desiredDistance = currentDistance = v.distance;
-        // The camera settles; the maps still hold the last view's depth
-        // when the compared frame clears them.
-        playFrames(v.keys, 3);
+        // The camera moves towards the view; the maps still hold the last
+        // view's depth when the compared frame clears them. Each frame is
+        // drawn from where the camera step after the one before placed the
+        // eye, and the camera needs more steps where something stands
+        // between the ball and the eye (the eye is pulled in front of it,
+        // then creeps back out): it is held for the two compared frames,
+        // settled or not, so that both are drawn from one place.
+        playFrames(v.keys, 2);
+        services->cameraHeld = true;
+        const glm::mat4 view = viewMatrix;
+        playFrames(v.keys, 1);
         ASSERT_EQ(gameState, StatePlay);
         const Frame bounded = services->beforeSwap;
         const std::vector<unsigned char> boundedImage = frame_capture::lightShaftImage();
         setDrawBoundsEnabled(false);
         playFrames(v.keys, 1);
         setDrawBoundsEnabled(true);
+        services->cameraHeld = false;
+        ASSERT_TRUE(viewMatrix == view) << "the camera moved between the compared frames";
         const Frame full = services->beforeSwap;
         ASSERT_EQ(bounded.rgba.size(), full.rgba.size());
         EXPECT_EQ(frame_capture::differingPixels(bounded, full), 0u)

@@ -3,11 +3,15 @@
 // floor plan here is built around them.
 //
 // Layout (world units, floor tops at y 0, slabs 1 thick):
-//   start pad S       x slot..12    z -8..8, rails 1 high on its north, east
-//                     and south edges (open to the spur and the bridge slot)
-//   button spur Rb    x -30..slot   z -66..8, the button near its south end;
-//                     a curb 1 high on its east edge for z -44..-8 keeps
-//                     balls from jumping the bridge slot
+//   start pad S       x slot..12    z -8..8, rails 2 high on its north and east
+//                     edges, 1 high on its south edge (open to the spur
+//                     and the bridge slot)
+//   button spur Rb    x -30..slot   z -66..8, the button near its south end,
+//                     rails 2 high on its west, north and south edges; a
+//                     curb 2 high on its east edge (the slot's west side)
+//                     for z -66..-8 holds a ball resting on the button and
+//                     keeps balls from jumping the bridge slot; its north
+//                     end narrows towards the slot
 //   bridge slot       as wide as the bridge, z -76.4..-8 (void; the bridge
 //                     slides in it from its start to bridgeEndZ)
 //   G1                x slot..80    z -40..-20 (meets the slid-out bridge)
@@ -26,8 +30,7 @@
 
 using datagen::Mesh;
 using datagen::Rgb;
-using level1_layout::bridgeHalfExtents;
-using level1_layout::bridgeStart;
+using namespace level1_layout;
 
 namespace {
 
@@ -53,19 +56,55 @@ const std::vector<Slab> floorSlabs = {
 
 // Walls and curbs (collision and the white scenery).
 const std::vector<Slab> wallSlabs = {
-    {{slotWest - 0.5f, 0.0f, -44.0f}, {slotWest, 1.0f, -8.0f}},  // curb along the slot
+    // The curb along the slot, from the spur's south end to the start of
+    // its narrowing end (wallEnds).
+    {{slotWest - railWidth, 0.0f, spurSouthZ}, {slotWest, railHeight, startPadSouthZ - chamferLength}},
+    // The spur's rails: west, north (meeting the start pad's), south (up to the curb).
+    {{spurWestX, 0.0f, spurSouthZ}, {spurWestX + railWidth, railHeight, spurNorthZ}},
+    {{spurWestX + railWidth, 0.0f, spurNorthZ - railWidth}, {slotWest, railHeight, spurNorthZ}},
+    {{spurWestX + railWidth, 0.0f, spurSouthZ}, {slotWest - railWidth, railHeight, spurSouthZ + railWidth}},
     // Rails on the start pad's open edges: the balls start touching each
     // other and roll apart; without rails the waiting balls drift off the
     // pad and restart the level. The west side (to the spur) and the bridge
     // gap (the slot, on the south edge) stay open.
-    {{slotWest, 0.0f, 7.5f}, {12.0f, 1.0f, 8.0f}},      // north
-    {{11.5f, 0.0f, -8.0f}, {12.0f, 1.0f, 7.5f}},        // east
-    {{slotEast, 0.0f, -8.0f}, {11.5f, 1.0f, -7.5f}},    // south, east of the bridge gap
-    {{63.5f, -14.0f, -82.5f}, {64.5f, -1.0f, -69.5f}},  // pit wall west
-    {{75.5f, -14.0f, -82.5f}, {76.5f, -1.0f, -69.5f}},  // pit wall east
-    {{64.5f, -14.0f, -70.5f}, {75.5f, -1.0f, -69.5f}},  // pit wall north
-    {{64.5f, -14.0f, -82.5f}, {75.5f, -1.0f, -81.5f}},  // pit wall south
+    {{slotWest, 0.0f, 7.5f}, {12.0f, railHeight, 8.0f}},  // north
+    {{11.5f, 0.0f, -8.0f}, {12.0f, railHeight, 7.5f}},    // east
+    // south, east of the bridge gap, up to its rounded end (railPost)
+    {{slotEast + 0.5f * railWidth, 0.0f, -8.0f}, {11.5f, 1.0f, -7.5f}},  // 1 high: a ball brushing its end rolls on
+    {{63.5f, -14.0f, -82.5f}, {64.5f, -1.0f, -69.5f}},                   // pit wall west
+    {{75.5f, -14.0f, -82.5f}, {76.5f, -1.0f, -69.5f}},                   // pit wall east
+    {{64.5f, -14.0f, -70.5f}, {75.5f, -1.0f, -69.5f}},                   // pit wall north
+    {{64.5f, -14.0f, -82.5f}, {75.5f, -1.0f, -81.5f}},                   // pit wall south
 };
+
+// The curb's end at the slot's north end, narrowing towards the slot: a
+// six-sided solid, bottom corners then the top corners above them, in the
+// same order around.
+struct WallEnd {
+    glm::vec2 corners[4];  // (x, z) on the floor
+};
+const std::vector<WallEnd> wallEnds = {
+    // The curb's end: full width 2 from the pad, down to a tenth of it at the pad's edge.
+    {{{slotWest - railWidth, startPadSouthZ - chamferLength},
+      {slotWest, startPadSouthZ - chamferLength},
+      {slotWest - 0.8f * railWidth, startPadSouthZ},
+      {slotWest - railWidth, startPadSouthZ}}},
+};
+
+// The start pad's south rail ends at the slot in a round post as thick as
+// the rail: a ball rolling onto the bridge that brushes it is turned aside
+// rather than stopped.
+const glm::vec3 railPostCentre(slotEast + 0.5f * railWidth, 0.5f, startPadSouthZ + 0.5f * railWidth);
+constexpr float railPostHalfHeight = 0.5f;
+
+void addWallEnd(Mesh& mesh, const WallEnd& end) {
+    glm::vec3 corners[8];
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = glm::vec3(end.corners[i].x, 0.0f, end.corners[i].y);
+        corners[i + 4] = glm::vec3(end.corners[i].x, railHeight, end.corners[i].y);
+    }
+    mesh.addHexahedron(corners);
+}
 
 const glm::vec3 enclosureMin(-70.0f, -45.0f, -130.0f);
 const glm::vec3 enclosureMax(120.0f, 60.0f, 48.0f);
@@ -91,6 +130,8 @@ Mesh collisionMesh() {
     Mesh mesh;
     for (const Slab& slab : floorSlabs) mesh.addBox(slab.min, slab.max);
     for (const Slab& slab : wallSlabs) mesh.addBox(slab.min, slab.max);
+    for (const WallEnd& end : wallEnds) addWallEnd(mesh, end);
+    mesh.addCylinder(railPostCentre, 0.5f * railWidth, railPostHalfHeight, 1);
     mesh.addInwardBox(enclosureMin, enclosureMax);
     return mesh;
 }
@@ -102,11 +143,13 @@ Mesh floorTops() {
     return mesh;
 }
 
-// Slab undersides, the curb and the pit walls.
+// Slab undersides, the rails, the curb and the pit walls.
 Mesh edgesAndWalls() {
     Mesh mesh;
     for (const Slab& slab : floorSlabs) mesh.addBox(slab.min, {slab.max.x, slab.max.y - 0.3f, slab.max.z});
     for (const Slab& slab : wallSlabs) mesh.addBox(slab.min, slab.max);
+    for (const WallEnd& end : wallEnds) addWallEnd(mesh, end);
+    mesh.addCylinder(railPostCentre, 0.5f * railWidth, railPostHalfHeight, 1);
     return mesh;
 }
 

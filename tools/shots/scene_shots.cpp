@@ -1,6 +1,8 @@
 // Pictures of the real game that come out the same on every run: the menu
-// hall at each of its four stops and half-way through a move, and each
-// level's start view, with the glowing ball shining on Level 1. The clock
+// hall at each of its four stops and half-way through a move, each level's
+// start view, with the glowing ball shining on Level 1, and Level 1's
+// button, button spur and bridge entry with the heavy ball placed there
+// and the camera turned towards each. The clock
 // stands still and no physics step runs, so two builds that draw alike
 // write the same bytes. To check that a change leaves the pictures as they
 // were, run it from the run-time tree before and after and compare:
@@ -30,6 +32,23 @@
 #include "platform/window/window.h"
 
 namespace {
+
+// A place of a level seen with the heavy ball put there: camera yaw and
+// pitch in mouse pixels (half a degree and a tenth of a degree per pixel)
+// and the camera's distance.
+struct PlacedView {
+    const char* scene;
+    glm::vec3 ball;
+    float yaw, pitch, distance;
+};
+const PlacedView levelOneViews[] = {
+    // The button beside the bridge slot, from the north-west, the bridge still in the slot.
+    {"level1_button", {-15.6f, 1.5f, -60.0f}, 135.0f, 350.0f, 12.0f},
+    // The spur from its south end, looking north along the west rail.
+    {"level1_spur", {-24.0f, 1.5f, -50.0f}, 180.0f + 360.0f, 300.0f, 12.0f},
+    // The bridge slot's north end between the curb and the start pad's rail, from the pad.
+    {"level1_bridge_entry", {-11.35f, 1.5f, 3.0f}, 180.0f, 300.0f, 10.0f},
+};
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr double kStillClock = 12.5;  // seconds: the wheels stand at one angle
@@ -132,6 +151,16 @@ int main(int argc, char** argv) {
             services.heldKeys.clear();
             onAbilityReleased();  // as the window layer does when Space comes up
             ok = writePicture(folder, "level1_glow_light", services.frame) && ok;
+            for (const PlacedView& view : levelOneViews) {
+                gforceBall->setGlobalPosition(NxVec3(view.ball.x, view.ball.y, view.ball.z));
+                services.heldKeys = {'1'};
+                cameraYaw = view.yaw;
+                cameraPitch = view.pitch;
+                desiredDistance = currentDistance = view.distance;
+                for (int i = 0; i < 3; ++i) playFrame();
+                services.heldKeys.clear();
+                ok = writePicture(folder, view.scene, services.frame) && ok;
+            }
         }
     }
 
