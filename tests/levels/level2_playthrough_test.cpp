@@ -40,9 +40,23 @@ protected:
                                      {{-56.6f, -18}, 8, 1.0f, 600},
                                      {{-56.6f, -20.6f}, 3, 0.5f, 600}}))
             << where(ball);
-        ASSERT_TRUE(driveTo(ball, {{-56.6f, -20.6f}, 2, 0, 1200}, [] {
-            return liftPlatform->getGlobalPosition().y >= liftTop;
-        })) << where(ball);
+        // The seat round the button holds the ball there untouched.
+        ASSERT_TRUE(restUntil(ball, 1200, [] { return liftPlatform->getGlobalPosition().y >= liftTop; }))
+            << where(ball);
+    }
+
+    // No key held until done() turns true (or the frame budget runs out);
+    // the ball must stay in its seat meanwhile. Returns done().
+    bool restUntil(NxActor* ball, int maxFrames, const std::function<bool()>& done) {
+        const glm::vec3 seat = position(ball);
+        float furthest = 0.0f;
+        for (int i = 0; i < maxFrames && !done(); ++i) {
+            frame();
+            furthest = std::max(furthest, glm::length(glm::vec2(position(ball).x - seat.x, position(ball).z - seat.z)));
+        }
+        EXPECT_LT(furthest, 2.3f) << "the ball left its seat: " << where(ball);
+        EXPECT_LT(position(ball).y, floorTop + heavyRadius - 0.2f) << "the ball is not down in the seat";
+        return done();
     }
 
     // Back over the start pad and the raised lift, K1 and the link into the
@@ -67,15 +81,13 @@ protected:
     void setPlatforms(NxActor* ball) {
         ASSERT_TRUE(drivePath(ball, {{{62, -30}, 10, 2, 900}, {{56, -49}, 6, 1.0f, 600}, {{48, -49}, 3, 0.5f, 600}}))
             << where(ball);
-        // A ball rolling off a button keeps pressing it for some 50 frames:
-        // leave 45 steps early.
-        ASSERT_TRUE(driveTo(ball, {{48, -49}, 2, 0, 1500}, [] {
-            return platformA->getGlobalPosition().y >= platformLimit - 0.45f;
-        })) << where(ball);
-        ASSERT_TRUE(driveTo(ball, {{48, -43}, 6, 0.4f, 600})) << where(ball);
-        ASSERT_TRUE(driveTo(ball, {{48, -43}, 2, 0, 1500}, [] {
-            return platformB->getGlobalPosition().y <= platformBStart + 0.45f;
-        })) << where(ball);
+        // A ball climbing out of a button's seat keeps pressing it for some
+        // 50 frames: leave 45 steps early.
+        ASSERT_TRUE(restUntil(ball, 1500, [] { return platformA->getGlobalPosition().y >= platformLimit - 0.45f; }))
+            << where(ball);
+        ASSERT_TRUE(driveTo(ball, {{48, -43}, 4, 0.4f, 600})) << where(ball);
+        ASSERT_TRUE(restUntil(ball, 1500, [] { return platformB->getGlobalPosition().y <= platformBStart + 0.45f; }))
+            << where(ball);
         // Off eastwards, clear of the pair button, then round to platform A.
         ASSERT_TRUE(drivePath(ball, {{{55, -44}, 6, 1.5f, 600}, {{54, -57}, 6, 1.5f, 600}})) << where(ball);
     }
