@@ -70,15 +70,15 @@ TEST_F(Level3Playthrough, HeavyBallPressesAllThreeButtons) {
 
     // The curb round the drain holds a ball that creeps up to it, however
     // long it is pushed.
-    driveTo(ball, {{-204.25f, -31.75f}, 1, 0, 300}, [] { return currentMap->getStatus() != StatusPlaying; });
+    driveTo(ball, {{-204.0f, -31.5f}, 1, 0, 300}, [] { return currentMap->getStatus() != StatusPlaying; });
     EXPECT_EQ(currentMap->getStatus(), StatusPlaying) << "a slow ball crossed the drain's curb: " << where(ball);
     EXPECT_NEAR(position(ball).y, shaftPadTop + heavyRadius, 0.15f) << "still on the pad: " << where(ball);
     EXPECT_GT(position(ball).x, -202.0f) << where(ball);
 
     // Out through the drain in the pad's south-west corner, with a run-up
     // over the curb: a fall, and a restart that keeps the pressed button.
-    ASSERT_TRUE(drivePath(ball, {{{-196, -27.5f}, 3, 0.7f, 600}, {{-196, -31.75f}, 2, 0.3f, 600}})) << where(ball);
-    driveTo(ball, {{-212, -31.75f}, 7, 0, 600}, [] { return currentMap->getStatus() != StatusPlaying; });
+    ASSERT_TRUE(drivePath(ball, {{{-196, -27.5f}, 3, 0.7f, 600}, {{-196, -31.5f}, 2, 0.3f, 600}})) << where(ball);
+    driveTo(ball, {{-212, -31.5f}, 7, 0, 600}, [] { return currentMap->getStatus() != StatusPlaying; });
     ASSERT_EQ(currentMap->getStatus(), StatusFell) << where(ball);
     restartLevel();
     ASSERT_FALSE(HasFatalFailure());
@@ -136,7 +136,7 @@ TEST_F(Level3Playthrough, TheDrainIsTheWayDownAndTheRestartRebuilds) {
     NxActor* ball = stickyBall;
     ASSERT_TRUE(drivePath(ball, {{{-4, 3}, 3, 1, 600}, {{-14, 2}, 6, 1.5f, 600}, {{-150, 2}, 12, 2, 1500}}))
         << where(ball);
-    const glm::vec2 drain(-204.25f, -31.75f);
+    const glm::vec2 drain(-204.0f, -31.5f);
     ASSERT_TRUE(driveTo(ball, {{-185, -31.75f}, 8, 1.5f, 900})) << where(ball);
     driveTo(ball, {drain, 4, 0, 1800}, [] { return currentMap->getStatus() != StatusPlaying; });
     EXPECT_EQ(currentMap->getStatus(), StatusFell) << where(ball);

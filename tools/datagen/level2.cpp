@@ -52,7 +52,7 @@ constexpr float railHeight = 1.6f;  // above the floor it stands on
 // most of its speed), and a push across the seat takes any ball but the
 // sticky one out again (that one lifts itself out). From seatHalfWidth, a
 // resting ball of any size overlaps its button's trigger.
-constexpr float seatHalfWidth = 2.3f, seatDepth = 0.3f;
+constexpr float seatHalfWidth = 2.3f, seatDepth = 0.2f;
 const glm::vec3 seatCentres[] = {liftButtonAt, pairButtonAt, seeSawButtonAt};
 
 // Walkable slabs; the gaps between them are closed by the level's actors

@@ -9,7 +9,7 @@
 //   hub H           x -240..-160  z -50..103.05  y 0, with the shaft's hole
 //                   of 12 x 12 around button 1
 //   shaft           walls from y 0 down to the pad at y -135; button 1
-//                   in the middle of the pad; a 3.5 x 3.5 drain in its
+//                   in the middle of the pad; a 4 x 4 drain in its
 //                   south-west corner drops a ball to the fall trigger,
 //                   the way back up (pressed buttons survive the restart);
 //                   a low curb round the drain keeps a ball that bounces
@@ -55,9 +55,10 @@ constexpr float shaftBottom = -135.0f;
 constexpr float holeHalfWidth = 6.0f;
 constexpr float holeX0 = buttonTriggersAt[0].x - holeHalfWidth, holeX1 = buttonTriggersAt[0].x + holeHalfWidth;
 constexpr float holeZ0 = buttonTriggersAt[0].z - holeHalfWidth, holeZ1 = buttonTriggersAt[0].z + holeHalfWidth;
-// The drain in the pad's south-west corner (x -206..-202.5, z -33.5..-30):
-// wide enough for the heavy ball to drop through cleanly.
-constexpr float drainX1 = holeX0 + 3.5f, drainZ1 = holeZ0 + 3.5f;
+// The drain in the pad's south-west corner (x -206..-202, z -33.5..-29.5):
+// wide enough for the heavy ball to drop through cleanly; its curb stays
+// clear of button 1's trigger.
+constexpr float drainX1 = holeX0 + 4.0f, drainZ1 = holeZ0 + 4.0f;
 // Rails stand above the heavy ball's centre, so that a fast ball cannot
 // climb them.
 constexpr float railHeight = 1.6f, railWidth = 0.5f;
@@ -147,12 +148,23 @@ void addRampRail(Mesh& mesh, float x0, float x1, float z0, float z1, float topAt
 // apart.
 void addRail(Mesh& mesh) {
     const float w = railWidth;
-    // Dais: west, north, south, and east beside the ramp's mouth.
+    // Dais: west, north, south, and a funnel on its east side that leads a
+    // ball from anywhere on the dais into the ramp's mouth, so no corner
+    // beside the mouth catches it.
     mesh.addBox(glm::vec3(-363.0f, daisTop, 3.0f), glm::vec3(-362.0f, daisTop + 1.5f, 22.0f), 2.0f);
     addEdgeRail(mesh, -363.0f, -343.0f + w, 22.0f, 22.0f + w, daisTop);
     addEdgeRail(mesh, -363.0f, -343.0f + w, 3.0f - w, 3.0f, daisTop);
-    addEdgeRail(mesh, -343.0f, -343.0f + w, 3.0f, 6.0f - w, daisTop);
-    addEdgeRail(mesh, -343.0f, -343.0f + w, 18.0f + w, 22.0f, daisTop);
+    const float funnelFoot = daisTop - slabThickness, funnelTop = daisTop + railHeight;
+    const glm::vec2 north[4] = {{-343.0f, 18.0f}, {-343.0f, 22.0f}, {-347.0f, 22.0f}, {-343.5f, 18.0f}};
+    const glm::vec2 south[4] = {{-343.0f, 6.0f}, {-343.5f, 6.0f}, {-347.0f, 3.0f}, {-343.0f, 3.0f}};
+    for (const glm::vec2* foot : {north, south}) {
+        glm::vec3 c[8];
+        for (int i = 0; i < 4; ++i) {
+            c[i] = glm::vec3(foot[i].x, funnelFoot, foot[i].y);
+            c[i + 4] = glm::vec3(foot[i].x, funnelTop, foot[i].y);
+        }
+        mesh.addHexahedron(c, 2.0f);
+    }
     // Ramp sides, from the dais down to the hub.
     addRampRail(mesh, -343.0f, -240.0f, 6.0f - w, 6.0f, daisTop, ground);
     addRampRail(mesh, -343.0f, -240.0f, 18.0f, 18.0f + w, daisTop, ground);
