@@ -94,9 +94,8 @@ std::vector<Leg> levelTwoRoute() {
     // until B is level (C comes up with it).
     leg("round to the pair button", {57.0f, -49.0f}, 6.0f, 1.5f);
     leg("into the pair button's seat", pairButton, 2.0f, 0.8f, 0.8f);
-    rest("rest on the pair button", pairButton, [pairButton](const Seen& s) {
-        return timeToLeave(s, height(s, A), true, pairButton, glm::vec2(0.0f, 1.0f));
-    });
+    rest("rest on the pair button", pairButton,
+         [pairButton](const Seen& s) { return timeToLeave(s, height(s, A), true, pairButton, glm::vec2(0.0f, 1.0f)); });
     leg("off the pair button", {48.0f, -46.0f}, 4.0f, 0.8f);
     leg("into the see-saw button's seat", seeSawButton, 2.0f, 0.8f, 0.8f);
     rest("rest on the see-saw button", seeSawButton, [seeSawButton](const Seen& s) {

@@ -154,6 +154,13 @@ TEST_F(Level2Playthrough, HeavyBallRollsThroughEveryMachineToTheGoal) {
     for (float top : tops) EXPECT_NEAR(top, floorTop, 0.3f);
     const int platformsFrame = frames;
 
+    // On platform A, pushed north for two seconds: the wall beside the
+    // platforms' shafts holds the ball on A.
+    ASSERT_TRUE(driveTo(ball, {{30, -57}, 6, 1.0f, 900})) << where(ball);
+    for (int i = 0; i < 120; ++i) frame(ball, glm::vec2(0, 1));
+    EXPECT_EQ(currentMap->getStatus(), StatusPlaying) << where(ball);
+    EXPECT_NEAR(position(ball).y, tops[0] + heavyRadius, 0.1f) << "held on platform A: " << where(ball);
+
     crossPlatformsToWalkway(ball);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(wallEnabled);
@@ -184,9 +191,16 @@ TEST_F(Level2Playthrough, HeavyBallRollsThroughEveryMachineToTheGoal) {
     ASSERT_TRUE(driveTo(ball, {{38.4f, -104}, 5, 1.0f, 600})) << where(ball);
     ASSERT_TRUE(driveTo(ball, {{38.4f, -122}, 7, 1.0f, 600})) << where(ball);
     EXPECT_NEAR(position(ball).y, bridgeStartY + 0.25f + heavyRadius, 0.1f) << "on the bridge: " << where(ball);
-    ASSERT_TRUE(drivePath(ball, {{{38.4f, -134}, 7, 1.0f, 900}, {{30, -140}, 6, 1.0f, 900}, {{0, -140}, 6, 1.0f, 900}}))
+    ASSERT_TRUE(drivePath(ball, {{{38.4f, -134}, 7, 1.0f, 900}, {{30, -140}, 6, 1.0f, 900}, {{5, -139}, 3, 0.7f, 900}}))
         << where(ball);
-    ASSERT_TRUE(driveTo(ball, {{0, -146}, 3, 0.7f, 900})) << where(ball);
+    ASSERT_TRUE(driveTo(ball, {{5, -139}, 1, 0, 300}, [ball] { return glm::length(velocity(ball)) < 0.2f; }))
+        << where(ball);
+    // Off to one side of the roller's crest, pushed only south: the funnel
+    // on the landing leads the ball between the guide rails.
+    for (int i = 0; i < 600 && position(ball).z > -147.0f; ++i)
+        frame(ball, velocity(ball).z > -2.0f ? glm::vec2(0, -1) : glm::vec2(0));
+    EXPECT_LT(position(ball).z, -147.0f) << "stuck before the roller: " << where(ball);
+    EXPECT_LT(std::fabs(position(ball).x), rollerGuideInner - heavyRadius + 0.05f) << where(ball);
     ASSERT_GE(timerFrame, 0);
     ASSERT_GE(sinkFrame, 0) << "the bridge has not started to sink";
     const float sinkDelay = (sinkFrame - timerFrame) * kFrameSeconds;

@@ -230,12 +230,14 @@ void addRollerGuides(Mesh& mesh) {
     mesh.addBox(glm::vec3(-x - guideWidth, bottom, rollerZ0), glm::vec3(-x, guideTop, rollerZ1), 2.0f);
     mesh.addBox(glm::vec3(x, bottom, rollerZ0), glm::vec3(x + guideWidth, guideTop, rollerZ1), 2.0f);
     // The funnel on the landing that leads a ball onto the crest between the
-    // guides: a slanted block either side of the gap, the west one closing
-    // the landing beyond the gap, the east one rising from the south rail.
-    // Their faces meet a ball at a slant, so nothing catches it.
+    // guides: a slanted block either side of the gap whose faces slope
+    // towards it. The west one closes the landing beyond the gap; the east
+    // one leaves the landing open to the bridge side, its face running from
+    // the east guide's end to a point 3 north and 3 east of it.
     const float throatZ = rollerZ1 + 3.5f;
     const glm::vec2 west[4] = {{-x, rollerZ1}, {-9.0f, rollerZ1}, {-9.0f, rollerZ1 + 8.05f}, {-x - 0.5f, throatZ}};
-    const glm::vec2 east[4] = {{x, rollerZ1}, {x + 6.0f, rollerZ1}, {x + 6.0f, rollerZ1 + 0.5f}, {x + 0.5f, throatZ}};
+    const glm::vec2 east[4] = {
+        {x, rollerZ1}, {x + 4.0f, rollerZ1}, {x + 4.0f, rollerZ1 + 0.5f}, {x + 3.0f, rollerZ1 + 3.0f}};
     for (const glm::vec2* foot : {west, east}) {
         glm::vec3 c[8];
         for (int i = 0; i < 4; ++i) {
