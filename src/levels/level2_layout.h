@@ -34,6 +34,17 @@ constexpr float rollerHeight = 54.756f;
 // The roller's picture is drawn moved by this (and turned about z).
 constexpr glm::vec3 rollerPictureOffset{0.0f, -9.708f, 0.0f};
 
+// Where the level creates its buttons (a trigger's box stands 2 higher, and
+// the box's half-extents are buttonTriggerHalfExtents). The lift button and
+// the platforms' two buttons must be held for some seconds: the floor has a
+// shallow seat around each of them that keeps a resting ball on the button.
+constexpr glm::vec3 buttonTriggerHalfExtents{1.5f, 0.2f, 1.5f};
+constexpr glm::vec3 pairButtonAt{48.0f, -1.8f, -49.0f};
+constexpr glm::vec3 seeSawButtonAt{48.0f, -1.8f, -43.0f};
+constexpr glm::vec3 platformSwitchAt{72.643f, -1.8f, -6.748f};
+constexpr glm::vec3 liftButtonAt{-56.624f, -1.8f, -20.566f};
+constexpr glm::vec3 wallStopAt{37.9f, -1.8f, -94.0f};
+
 // The fall plane under everything: the collision mesh's enclosure has its
 // floor below it, so falls end there.
 constexpr glm::vec3 fallPlaneAt{0.0f, -150.0f, 0.0f};

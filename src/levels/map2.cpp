@@ -28,7 +28,7 @@ namespace {
 
 using namespace level2_layout;
 
-const glm::vec3 buttonTriggerSize(1.5f, 0.2f, 1.5f);
+const glm::vec3 buttonTriggerSize = buttonTriggerHalfExtents;
 
 const LevelSetup setup = {
     "Map2",
@@ -91,11 +91,11 @@ const std::size_t textureOrder[sceneryCount] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8
 
 // The triggers in creation order.
 const TriggerEntry triggerTable[] = {
-    {{48.0f, -1.8f, -49.0f}, buttonTriggerSize, &triggerActorName},                                   // platform pair
-    {{48.0f, -1.8f, -43.0f}, buttonTriggerSize, &triggerActor2Name},                                  // see-saw
-    {{72.643f, -1.8f, -6.748f}, buttonTriggerSize, &triggerActor3Name},                               // platform switch
-    {{-56.624f, -1.8f, -20.566f}, buttonTriggerSize, &triggerActor4Name},                             // lift
-    {{37.9f, -1.8f, -94.0f}, buttonTriggerSize, &triggerActor5Name},                                  // wall stop
+    {pairButtonAt, buttonTriggerSize, &triggerActorName},                                             // platform pair
+    {seeSawButtonAt, buttonTriggerSize, &triggerActor2Name},                                          // see-saw
+    {platformSwitchAt, buttonTriggerSize, &triggerActor3Name},                                        // platform switch
+    {liftButtonAt, buttonTriggerSize, &triggerActor4Name},                                            // lift
+    {wallStopAt, buttonTriggerSize, &triggerActor5Name},                                              // wall stop
     {{38.0f, -2.5f, -122.0f}, {bridgeHalfExtents.x, 0.5f, bridgeHalfExtents.z}, &triggerActor6Name},  // bridge
     {{0.0f, 8.0f, -288.854f}, {10.0f, 10.0f, 10.0f}, &triggerActor7Name},                             // goal
     {fallPlaneAt, {fallPlaneHalfWidth, 1.0f, fallPlaneHalfWidth}, &triggerActor8Name},                // fall plane

@@ -462,7 +462,11 @@ struct Leg {
     std::function<bool(const Seen&)> until;
     int ball = -1;
     bool space = false;
-    bool steer = true;  // false: hands off the movement keys during the leg
+    bool steer = true;       // false: hands off the movement keys during the leg
+    bool turnCamera = true;  // false: the mouse stays still during the leg
+    // When given and true as the leg comes up, the leg is passed over (what
+    // it is for was done in an earlier attempt).
+    std::function<bool(const Seen&)> skip;
     std::string name;
 };
 
@@ -485,11 +489,16 @@ public:
         if (seen.attempt != attempt_) {  // the level started again: from the top
             attempt_ = seen.attempt;
             leg_ = 0;
+            enteredLeg_ = -1;
             pushes_.clear();
         }
         if (wheelNotches_ != 0) {  // set the camera distance once, first thing
             hands.wheel = wheelNotches_;
             wheelNotches_ = 0;
+        }
+        while (leg_ < static_cast<int>(route_.size()) && leg_ != enteredLeg_) {  // a leg comes up
+            enteredLeg_ = leg_;
+            if (route_[leg_].skip && route_[leg_].skip(seen)) ++leg_;
         }
         if (leg_ >= static_cast<int>(route_.size())) return hands;
         const Leg& leg = route_[leg_];
@@ -545,7 +554,7 @@ public:
 
         // Look the way the ball goes: turn the camera towards the target when
         // it is well off to one side (half a degree per pixel of travel).
-        if (distance > 3.0f) {
+        if (leg.turnCamera && distance > 3.0f) {
             const glm::vec2 way = toTarget / distance;
             const float angle = std::atan2(f.x * way.y - f.y * way.x, glm::dot(f, way));  // + : target to the right
             if (std::fabs(angle) > glm::radians(20.0f)) hands.mouseX = static_cast<int>(glm::degrees(angle) * 2.0f);
@@ -562,6 +571,7 @@ private:
     float accel_;
     int wheelNotches_;
     int leg_ = 0;
+    int enteredLeg_ = -1;
     int attempt_ = 1;
     std::deque<Push> pushes_;
 };

@@ -40,9 +40,23 @@ protected:
                                      {{-56.6f, -18}, 8, 1.0f, 600},
                                      {{-56.6f, -20.6f}, 3, 0.5f, 600}}))
             << where(ball);
-        ASSERT_TRUE(driveTo(ball, {{-56.6f, -20.6f}, 2, 0, 1200}, [] {
-            return liftPlatform->getGlobalPosition().y >= liftTop;
-        })) << where(ball);
+        // The seat round the button holds the ball there untouched.
+        ASSERT_TRUE(restUntil(ball, 1200, [] { return liftPlatform->getGlobalPosition().y >= liftTop; }))
+            << where(ball);
+    }
+
+    // No key held until done() turns true (or the frame budget runs out);
+    // the ball must stay in its seat meanwhile. Returns done().
+    bool restUntil(NxActor* ball, int maxFrames, const std::function<bool()>& done) {
+        const glm::vec3 seat = position(ball);
+        float furthest = 0.0f;
+        for (int i = 0; i < maxFrames && !done(); ++i) {
+            frame();
+            furthest = std::max(furthest, glm::length(glm::vec2(position(ball).x - seat.x, position(ball).z - seat.z)));
+        }
+        EXPECT_LT(furthest, 2.3f) << "the ball left its seat: " << where(ball);
+        EXPECT_LT(position(ball).y, floorTop + heavyRadius - 0.2f) << "the ball is not down in the seat";
+        return done();
     }
 
     // Back over the start pad and the raised lift, K1 and the link into the
@@ -67,15 +81,13 @@ protected:
     void setPlatforms(NxActor* ball) {
         ASSERT_TRUE(drivePath(ball, {{{62, -30}, 10, 2, 900}, {{56, -49}, 6, 1.0f, 600}, {{48, -49}, 3, 0.5f, 600}}))
             << where(ball);
-        // A ball rolling off a button keeps pressing it for some 50 frames:
-        // leave 45 steps early.
-        ASSERT_TRUE(driveTo(ball, {{48, -49}, 2, 0, 1500}, [] {
-            return platformA->getGlobalPosition().y >= platformLimit - 0.45f;
-        })) << where(ball);
-        ASSERT_TRUE(driveTo(ball, {{48, -43}, 6, 0.4f, 600})) << where(ball);
-        ASSERT_TRUE(driveTo(ball, {{48, -43}, 2, 0, 1500}, [] {
-            return platformB->getGlobalPosition().y <= platformBStart + 0.45f;
-        })) << where(ball);
+        // A ball climbing out of a button's seat keeps pressing it for some
+        // 50 frames: leave 45 steps early.
+        ASSERT_TRUE(restUntil(ball, 1500, [] { return platformA->getGlobalPosition().y >= platformLimit - 0.45f; }))
+            << where(ball);
+        ASSERT_TRUE(driveTo(ball, {{48, -43}, 4, 0.4f, 600})) << where(ball);
+        ASSERT_TRUE(restUntil(ball, 1500, [] { return platformB->getGlobalPosition().y <= platformBStart + 0.45f; }))
+            << where(ball);
         // Off eastwards, clear of the pair button, then round to platform A.
         ASSERT_TRUE(drivePath(ball, {{{55, -44}, 6, 1.5f, 600}, {{54, -57}, 6, 1.5f, 600}})) << where(ball);
     }
@@ -142,6 +154,13 @@ TEST_F(Level2Playthrough, HeavyBallRollsThroughEveryMachineToTheGoal) {
     for (float top : tops) EXPECT_NEAR(top, floorTop, 0.3f);
     const int platformsFrame = frames;
 
+    // On platform A, pushed north for two seconds: the wall beside the
+    // platforms' shafts holds the ball on A.
+    ASSERT_TRUE(driveTo(ball, {{30, -57}, 6, 1.0f, 900})) << where(ball);
+    for (int i = 0; i < 120; ++i) frame(ball, glm::vec2(0, 1));
+    EXPECT_EQ(currentMap->getStatus(), StatusPlaying) << where(ball);
+    EXPECT_NEAR(position(ball).y, tops[0] + heavyRadius, 0.1f) << "held on platform A: " << where(ball);
+
     crossPlatformsToWalkway(ball);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(wallEnabled);
@@ -172,9 +191,16 @@ TEST_F(Level2Playthrough, HeavyBallRollsThroughEveryMachineToTheGoal) {
     ASSERT_TRUE(driveTo(ball, {{38.4f, -104}, 5, 1.0f, 600})) << where(ball);
     ASSERT_TRUE(driveTo(ball, {{38.4f, -122}, 7, 1.0f, 600})) << where(ball);
     EXPECT_NEAR(position(ball).y, bridgeStartY + 0.25f + heavyRadius, 0.1f) << "on the bridge: " << where(ball);
-    ASSERT_TRUE(drivePath(ball, {{{38.4f, -134}, 7, 1.0f, 900}, {{30, -140}, 6, 1.0f, 900}, {{0, -140}, 6, 1.0f, 900}}))
+    ASSERT_TRUE(drivePath(ball, {{{38.4f, -134}, 7, 1.0f, 900}, {{30, -140}, 6, 1.0f, 900}, {{5, -139}, 3, 0.7f, 900}}))
         << where(ball);
-    ASSERT_TRUE(driveTo(ball, {{0, -146}, 3, 0.7f, 900})) << where(ball);
+    ASSERT_TRUE(driveTo(ball, {{5, -139}, 1, 0, 300}, [ball] { return glm::length(velocity(ball)) < 0.2f; }))
+        << where(ball);
+    // Off to one side of the roller's crest, pushed only south: the funnel
+    // on the landing leads the ball between the guide rails.
+    for (int i = 0; i < 600 && position(ball).z > -147.0f; ++i)
+        frame(ball, velocity(ball).z > -2.0f ? glm::vec2(0, -1) : glm::vec2(0));
+    EXPECT_LT(position(ball).z, -147.0f) << "stuck before the roller: " << where(ball);
+    EXPECT_LT(std::fabs(position(ball).x), rollerGuideInner - heavyRadius + 0.05f) << where(ball);
     ASSERT_GE(timerFrame, 0);
     ASSERT_GE(sinkFrame, 0) << "the bridge has not started to sink";
     const float sinkDelay = (sinkFrame - timerFrame) * kFrameSeconds;

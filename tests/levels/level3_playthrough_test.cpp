@@ -68,9 +68,17 @@ TEST_F(Level3Playthrough, HeavyBallPressesAllThreeButtons) {
     EXPECT_EQ(currentMap->getStatus(), StatusPlaying);
     const int shaftFrame = frames;
 
-    // Out through the drain in the pad's south-west corner: a fall, and a
-    // restart that keeps the pressed button.
-    driveTo(ball, {{-204.5f, -32}, 3, 0, 600}, [] { return currentMap->getStatus() != StatusPlaying; });
+    // The curb round the drain holds a ball that creeps up to it, however
+    // long it is pushed.
+    driveTo(ball, {{-204.0f, -31.5f}, 1, 0, 300}, [] { return currentMap->getStatus() != StatusPlaying; });
+    EXPECT_EQ(currentMap->getStatus(), StatusPlaying) << "a slow ball crossed the drain's curb: " << where(ball);
+    EXPECT_NEAR(position(ball).y, shaftPadTop + heavyRadius, 0.15f) << "still on the pad: " << where(ball);
+    EXPECT_GT(position(ball).x, -202.0f) << where(ball);
+
+    // Out through the drain in the pad's south-west corner, with a run-up
+    // over the curb: a fall, and a restart that keeps the pressed button.
+    ASSERT_TRUE(drivePath(ball, {{{-196, -27.5f}, 3, 0.7f, 600}, {{-196, -31.5f}, 2, 0.3f, 600}})) << where(ball);
+    driveTo(ball, {{-212, -31.5f}, 7, 0, 600}, [] { return currentMap->getStatus() != StatusPlaying; });
     ASSERT_EQ(currentMap->getStatus(), StatusFell) << where(ball);
     restartLevel();
     ASSERT_FALSE(HasFatalFailure());
@@ -111,14 +119,29 @@ TEST_F(Level3Playthrough, HeavyBallPressesAllThreeButtons) {
         frames, frames * kFrameSeconds, shaftFrame * kFrameSeconds, fastestFall, daisFrame * kFrameSeconds);
 }
 
-TEST_F(Level3Playthrough, RollingOffTheCausewayFallsAndRestartRebuilds) {
+// The only ways down are the shaft and its drain: a ball pushed against
+// the causeway's side stays on it; the sticky ball, steered through the
+// shaft straight into the drain, falls without pressing button 1, and the
+// restart rebuilds the level with no button pressed.
+TEST_F(Level3Playthrough, TheDrainIsTheWayDownAndTheRestartRebuilds) {
     settle(120);
-    NxActor* ball = gforceBall;
-    ASSERT_TRUE(drivePath(ball, {{{4, -8}, 3, 1, 600}, {{-10, -4}, 8, 1.5f, 600}, {{-60, 0}, 10, 1.5f, 900}}))
+    NxActor* heavy = gforceBall;
+    ASSERT_TRUE(drivePath(heavy, {{{4, -8}, 3, 1, 600}, {{-10, -4}, 8, 1.5f, 600}, {{-60, 0}, 10, 1.5f, 900}}))
+        << where(heavy);
+    driveTo(heavy, {{-60, -20}, 6, 0, 300}, [] { return currentMap->getStatus() != StatusPlaying; });
+    EXPECT_EQ(currentMap->getStatus(), StatusPlaying) << where(heavy);
+    EXPECT_NEAR(position(heavy).y, ground + heavyRadius, 0.1f) << "held by the causeway's rail: " << where(heavy);
+    EXPECT_GT(position(heavy).z, -6.0f + heavyRadius - 0.1f) << where(heavy);
+
+    NxActor* ball = stickyBall;
+    ASSERT_TRUE(drivePath(ball, {{{-4, 3}, 3, 1, 600}, {{-14, 2}, 6, 1.5f, 600}, {{-150, 2}, 12, 2, 1500}}))
         << where(ball);
-    driveTo(ball, {{-60, -20}, 6, 0, 900}, [] { return currentMap->getStatus() != StatusPlaying; });
+    const glm::vec2 drain(-204.0f, -31.5f);
+    ASSERT_TRUE(driveTo(ball, {{-185, -31.75f}, 8, 1.5f, 900})) << where(ball);
+    driveTo(ball, {drain, 4, 0, 1800}, [] { return currentMap->getStatus() != StatusPlaying; });
     EXPECT_EQ(currentMap->getStatus(), StatusFell) << where(ball);
     EXPECT_LT(position(ball).y, -140.0f) << where(ball);
+    EXPECT_FALSE(buttonPressed1) << "the drain lies beyond button 1's reach";
 
     const std::vector<Sphere*> models = currentMap->getModels();
     restartLevel();

@@ -8,22 +8,27 @@
 // The route, as the headless playthrough drives it (the buttons and
 // switches are the level's triggers):
 //   start pad S -> west corridor -> lift-button room, rest on the lift
-//   button until the lift in the shaft south of S is up (584 steps; a ball
-//   that dropped into the shaft before rides up with it)
+//   button (in its seat) until the lift in the shaft south of S is up (584
+//   steps; a ball that dropped into the shaft before rides up with it)
 //   -> back over S and the lift -> K1 -> link -> east hall: the switch
 //   unlocks the platforms; the pair button raises platform A to the floor
 //   (and B above it, 600 steps); the see-saw button brings B down and C up
-//   (600 steps) -> west over A, B, south over C -> connector P -> walkway,
+//   (600 steps); both buttons sit in seats, and the ball leaves each when
+//   its platform is level -> west over A, B, south over C (walls line the
+//   platforms' shafts) -> connector P -> walkway,
 //   keeping to its north lane past the wall (which shuttles across the
 //   walkway's middle and knocks a ball off the open south edge) -> the wall
-//   stop -> the bridge (it sinks some 6 s after a ball reaches it) ->
-//   landing -> along the top of the roller (a drum turning about z at x 0,
-//   between guide rails) -> exit, ramp -> goal room and its goal trigger.
+//   stop -> the bridge (it sinks some 6 s after a ball reaches it, between
+//   the walls of its trench) -> landing, whose funnel leads onto the top of
+//   the roller (a drum turning about z at x 0, between guide rails) -> exit,
+//   ramp -> goal room and its goal trigger.
 // Everything else is open down to the fall plane's trigger. An inward box
 // some 40 units out (x -102..120, y -160..40, z -340..48) encloses the
 // level so the camera's obstacle ray always hits something; its floor lies
 // below the fall trigger, so falls still end there.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "datagen.h"
@@ -37,7 +42,18 @@ namespace {
 constexpr float floorTop = -0.15f;  // main floor height
 constexpr float lowTop = -0.7f;     // landing and exit, level with the roller's top
 constexpr float slabThickness = 1.0f;
-constexpr float railHeight = 1.0f;  // above the floor it stands on
+// Rails stand above the heavy ball's centre, so that a fast ball cannot
+// climb them.
+constexpr float railHeight = 1.6f;  // above the floor it stands on
+
+// The seats: a square pit seatDepth deep around each button that must be
+// held (lift, platform pair, see-saw). A slow ball drops in and stays on the
+// button; its walls stop a ball that rolls about in it (every bounce loses
+// most of its speed), and a push across the seat takes any ball but the
+// sticky one out again (that one lifts itself out). From seatHalfWidth, a
+// resting ball of any size overlaps its button's trigger.
+constexpr float seatHalfWidth = 2.3f, seatDepth = 0.2f;
+const glm::vec3 seatCentres[] = {liftButtonAt, pairButtonAt, seeSawButtonAt};
 
 // Walkable slabs; the gaps between them are closed by the level's actors
 // (lift, platforms, bridge, roller) or are drops.
@@ -100,6 +116,13 @@ const std::vector<Block> railBlocks = {
     {43.5f, 79.5f, -62.5f, -62.0f, floorTop, railTop},
     {43.5f, 44.0f, -30.0f, -0.5f, floorTop, railTop},
     {43.5f, 44.0f, -51.65f, -42.0f, floorTop, railTop},
+    // The platforms' shafts: walls beside A and B (north and south) and
+    // beside C (west, and east south of B), from below the platforms' lowest
+    // place up to rail height, so that a ball crossing them stays on them.
+    {-24.03f, 43.5f, -51.6f, -51.1f, -13.0f, railTop},
+    {-12.655f, 43.5f, -63.0f, -62.51f, -13.0f, railTop},
+    {-24.03f, -23.535f, -79.63f, -51.6f, -13.0f, railTop},
+    {-12.655f, -12.155f, -79.63f, -63.0f, -13.0f, railTop},
     // Connector P: its sides.
     {-24.0f, -23.5f, -84.0f, -79.63f, floorTop, railTop},
     {-12.5f, -12.0f, -84.0f, -79.63f, floorTop, railTop},
@@ -113,6 +136,10 @@ const std::vector<Block> railBlocks = {
     // Bridge connector: narrowed to the bridge's width.
     {33.0f, 33.95f, -108.09f, -100.2f, floorTop, railTop},
     {42.86f, 43.5f, -108.09f, -100.2f, floorTop, railTop},
+    // The bridge's trench: walls beside the bridge from below its lowest
+    // place, between the connector's rails and the landing's.
+    {33.45f, 33.95f, -136.09f, -108.09f, -8.0f, railTop},
+    {42.86f, 43.36f, -136.09f, -108.09f, -8.0f, railTop},
     // Landing: north beside the bridge, west, east, south beside the roller.
     {-9.0f, 33.95f, -136.59f, -136.09f, lowTop, lowRailTop},
     {42.86f, 44.0f, -136.59f, -136.09f, lowTop, lowRailTop},
@@ -145,8 +172,41 @@ constexpr float guideInner = 3.4f, guideWidth = 0.4f, guideTop = 1.3f;
 const glm::vec3 enclosureMin(-102.0f, -160.0f, -340.0f);
 const glm::vec3 enclosureMax(120.0f, 40.0f, 48.0f);
 
+// A slab without the seats that lie in it: columns between the x edges of
+// slab and seats, each cut in z around the seats that cross it; every seat
+// gets its own floor seatDepth lower.
+void addSlabAroundSeats(Mesh& mesh, const Slab& slab, float thickness) {
+    std::vector<Slab> holes;
+    for (const glm::vec3& c : seatCentres) {
+        const Slab hole{c.x - seatHalfWidth, c.x + seatHalfWidth, c.z - seatHalfWidth, c.z + seatHalfWidth,
+                        slab.top - seatDepth};
+        if (hole.x0 > slab.x0 && hole.x1 < slab.x1 && hole.z0 > slab.z0 && hole.z1 < slab.z1) holes.push_back(hole);
+    }
+    std::vector<float> cuts = {slab.x0, slab.x1};
+    for (const Slab& hole : holes) {
+        cuts.push_back(hole.x0);
+        cuts.push_back(hole.x1);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const float x0 = cuts[i], x1 = cuts[i + 1];
+        std::vector<std::pair<float, float>> blocked;
+        for (const Slab& hole : holes)
+            if (hole.x0 < x1 && hole.x1 > x0) blocked.push_back({hole.z0, hole.z1});
+        std::sort(blocked.begin(), blocked.end());
+        float z = slab.z0;
+        for (const auto& [z0, z1] : blocked) {
+            if (z0 > z) addSlab(mesh, {x0, x1, z, z0, slab.top}, thickness);
+            z = std::max(z, z1);
+        }
+        if (z < slab.z1) addSlab(mesh, {x0, x1, z, slab.z1, slab.top}, thickness);
+    }
+    for (const Slab& hole : holes) addSlab(mesh, hole, thickness);
+}
+
 void addFloorSlabs(Mesh& mesh, float thickness) {
-    for (const Slab& slab : floorSlabs) addSlab(mesh, slab, thickness);
+    for (const Slab& slab : floorSlabs) addSlabAroundSeats(mesh, slab, thickness);
     // Ramp from the exit (y -0.7) up to the goal room (y -0.15).
     const float bottom = lowTop - thickness;
     const glm::vec3 ramp[8] = {{-10.0f, bottom, -215.0f},  {10.0f, bottom, -215.0f},   {10.0f, bottom, -225.0f},
@@ -160,7 +220,8 @@ void addRails(Mesh& mesh) {
 }
 
 // The guide rails over the roller: their undersides follow the drum's
-// surface at their inner edge with a small clearance.
+// surface at their inner edge with a small clearance. The landing's rails
+// and the funnel below end at their outer faces.
 void addRollerGuides(Mesh& mesh) {
     const float clearance = 0.08f;
     const float x = guideInner;
@@ -168,6 +229,23 @@ void addRollerGuides(Mesh& mesh) {
     const float bottom = surface + clearance;
     mesh.addBox(glm::vec3(-x - guideWidth, bottom, rollerZ0), glm::vec3(-x, guideTop, rollerZ1), 2.0f);
     mesh.addBox(glm::vec3(x, bottom, rollerZ0), glm::vec3(x + guideWidth, guideTop, rollerZ1), 2.0f);
+    // The funnel on the landing that leads a ball onto the crest between the
+    // guides: a slanted block either side of the gap whose faces slope
+    // towards it. The west one closes the landing beyond the gap; the east
+    // one leaves the landing open to the bridge side, its face running from
+    // the east guide's end to a point 3 north and 3 east of it.
+    const float throatZ = rollerZ1 + 3.5f;
+    const glm::vec2 west[4] = {{-x, rollerZ1}, {-9.0f, rollerZ1}, {-9.0f, rollerZ1 + 8.05f}, {-x - 0.5f, throatZ}};
+    const glm::vec2 east[4] = {
+        {x, rollerZ1}, {x + 4.0f, rollerZ1}, {x + 4.0f, rollerZ1 + 0.5f}, {x + 3.0f, rollerZ1 + 3.0f}};
+    for (const glm::vec2* foot : {west, east}) {
+        glm::vec3 c[8];
+        for (int i = 0; i < 4; ++i) {
+            c[i] = glm::vec3(foot[i].x, lowTop, foot[i].y);
+            c[i + 4] = glm::vec3(foot[i].x, guideTop, foot[i].y);
+        }
+        mesh.addHexahedron(c, 2.0f);
+    }
 }
 
 Mesh collisionMesh() {

@@ -9,9 +9,12 @@
 //   hub H           x -240..-160  z -50..103.05  y 0, with the shaft's hole
 //                   of 12 x 12 around button 1
 //   shaft           walls from y 0 down to the pad at y -135; button 1
-//                   in the middle of the pad; a 3 x 3 drain in
-//                   its south-west corner drops a ball to the fall trigger,
-//                   the way back up (pressed buttons survive the restart)
+//                   in the middle of the pad; a 4 x 4 drain in its
+//                   south-west corner drops a ball to the fall trigger,
+//                   the way back up (pressed buttons survive the restart);
+//                   a low curb round the drain keeps a ball that bounces
+//                   or rolls about the pad out of it: it is left on purpose,
+//                   with a run-up
 //   ramp            x -343..-240  z 6..18        y 0 -> 5.2
 //   dais D          x -362..-343  z 3..22        y 5.2, rail on its west
 //                   edge; button 2
@@ -21,7 +24,9 @@
 //   bridge 2        (actor)       z 136.93..159.23
 //   abutment S      x -229..-177  z 159.23..169.23 the bridges' top -> y 0
 //   far platform F  x -240..-170  z 169.23..200  y 0; button 3
-// Everything else is open down to the fall plane's trigger. An
+// Rails line every outer edge (causeway, hub, ramp, dais, the bridges'
+// sides, the far platform); the shaft and its drain are the only ways down
+// to the fall plane's trigger. An
 // inward box (x -402..52, y -160..45, z -90..240) encloses the level so the
 // camera's obstacle ray always hits something; its floor lies below the
 // fall trigger. Columns at the hub's corners and the crates on the far
@@ -50,8 +55,13 @@ constexpr float shaftBottom = -135.0f;
 constexpr float holeHalfWidth = 6.0f;
 constexpr float holeX0 = buttonTriggersAt[0].x - holeHalfWidth, holeX1 = buttonTriggersAt[0].x + holeHalfWidth;
 constexpr float holeZ0 = buttonTriggersAt[0].z - holeHalfWidth, holeZ1 = buttonTriggersAt[0].z + holeHalfWidth;
-// The drain in the pad's south-west corner (x -206..-203, z -33.5..-30.5).
-constexpr float drainX1 = holeX0 + 3.0f, drainZ1 = holeZ0 + 3.0f;
+// The drain in the pad's south-west corner (x -206..-202, z -33.5..-29.5):
+// wide enough for the heavy ball to drop through cleanly; its curb stays
+// clear of button 1's trigger.
+constexpr float drainX1 = holeX0 + 4.0f, drainZ1 = holeZ0 + 4.0f;
+// Rails stand above the heavy ball's centre, so that a fast ball cannot
+// climb them.
+constexpr float railHeight = 1.6f, railWidth = 0.5f;
 
 const Slab groundSlabs[] = {
     {-12.0f, 12.0f, -12.0f, 12.0f, ground},  // start plaza
@@ -105,13 +115,82 @@ void addShaft(Mesh& mesh) {
     const float padBottom = shaftBottom - 2.0f;
     mesh.addBox(glm::vec3(drainX1, padBottom, holeZ0), glm::vec3(holeX1, shaftBottom, holeZ1), 4.0f);
     mesh.addBox(glm::vec3(holeX0, padBottom, drainZ1), glm::vec3(drainX1, shaftBottom, holeZ1), 4.0f);
+    // A curb along the drain's two open sides, so a ball crosses it only
+    // when pushed at it with a run-up. Its faces are upright: a ball pushed
+    // against a sloping face creeps up it.
+    const float height = 0.5f, width = 0.4f;
+    mesh.addBox(glm::vec3(holeX0, shaftBottom, drainZ1),
+                glm::vec3(drainX1 + width, shaftBottom + height, drainZ1 + width), 2.0f);
+    mesh.addBox(glm::vec3(drainX1, shaftBottom, holeZ0), glm::vec3(drainX1 + width, shaftBottom + height, drainZ1),
+                2.0f);
 }
 
-// A rail on the dais's west edge keeps falls inside the level. Rails 1 high
-// round the start plaza, open to the causeway: the balls start touching
-// and roll apart, and a ball that rolls off restarts the level.
+// A rail of railWidth outside the edge x0..x1 or z0..z1 of a floor whose
+// top is at `top`, from the floor's underside to railHeight above it.
+void addEdgeRail(Mesh& mesh, float x0, float x1, float z0, float z1, float top) {
+    mesh.addBox(glm::vec3(x0, top - slabThickness, z0), glm::vec3(x1, top + railHeight, z1), 2.0f);
+}
+
+// A rail along a ramp's side (z0..z1 across, x0..x1 along), following the
+// ramp's top from topAtX0 to topAtX1.
+void addRampRail(Mesh& mesh, float x0, float x1, float z0, float z1, float topAtX0, float topAtX1) {
+    const glm::vec3 c[8] = {{x0, topAtX0 - slabThickness, z0}, {x1, topAtX1 - slabThickness, z0},
+                            {x1, topAtX1 - slabThickness, z1}, {x0, topAtX0 - slabThickness, z1},
+                            {x0, topAtX0 + railHeight, z0},    {x1, topAtX1 + railHeight, z0},
+                            {x1, topAtX1 + railHeight, z1},    {x0, topAtX0 + railHeight, z1}};
+    mesh.addHexahedron(c, 2.0f);
+}
+
+// Rails on every outer edge: the dais, the ramp, the causeway, the hub (open
+// to the causeway, the ramp and the abutment), the bridges' sides from the
+// hub to the far platform, and the far platform. Rails 1 high round the
+// start plaza, open to the causeway: the balls start touching and roll
+// apart.
 void addRail(Mesh& mesh) {
+    const float w = railWidth;
+    // Dais: west, north, south, and a funnel on its east side that leads a
+    // ball from anywhere on the dais into the ramp's mouth, so no corner
+    // beside the mouth catches it.
     mesh.addBox(glm::vec3(-363.0f, daisTop, 3.0f), glm::vec3(-362.0f, daisTop + 1.5f, 22.0f), 2.0f);
+    addEdgeRail(mesh, -363.0f, -343.0f + w, 22.0f, 22.0f + w, daisTop);
+    addEdgeRail(mesh, -363.0f, -343.0f + w, 3.0f - w, 3.0f, daisTop);
+    const float funnelFoot = daisTop - slabThickness, funnelTop = daisTop + railHeight;
+    const glm::vec2 north[4] = {{-343.0f, 18.0f}, {-343.0f, 22.0f}, {-347.0f, 22.0f}, {-343.5f, 18.0f}};
+    const glm::vec2 south[4] = {{-343.0f, 6.0f}, {-343.5f, 6.0f}, {-347.0f, 3.0f}, {-343.0f, 3.0f}};
+    for (const glm::vec2* foot : {north, south}) {
+        glm::vec3 c[8];
+        for (int i = 0; i < 4; ++i) {
+            c[i] = glm::vec3(foot[i].x, funnelFoot, foot[i].y);
+            c[i + 4] = glm::vec3(foot[i].x, funnelTop, foot[i].y);
+        }
+        mesh.addHexahedron(c, 2.0f);
+    }
+    // Ramp sides, from the dais down to the hub.
+    addRampRail(mesh, -343.0f, -240.0f, 6.0f - w, 6.0f, daisTop, ground);
+    addRampRail(mesh, -343.0f, -240.0f, 18.0f, 18.0f + w, daisTop, ground);
+    // Causeway sides.
+    addEdgeRail(mesh, -160.0f, -12.0f, -6.0f - w, -6.0f, ground);
+    addEdgeRail(mesh, -160.0f, -12.0f, 6.0f, 6.0f + w, ground);
+    // Hub: south, west beside the ramp, east beside the causeway, north
+    // beside the abutment.
+    addEdgeRail(mesh, -240.0f - w, -160.0f + w, -50.0f - w, -50.0f, ground);
+    addEdgeRail(mesh, -240.0f - w, -240.0f, -50.0f, 6.0f - w, ground);
+    addEdgeRail(mesh, -240.0f - w, -240.0f, 18.0f + w, 103.05f + w, ground);
+    addEdgeRail(mesh, -160.0f, -160.0f + w, -50.0f, -6.0f - w, ground);
+    addEdgeRail(mesh, -160.0f, -160.0f + w, 6.0f + w, 103.05f + w, ground);
+    addEdgeRail(mesh, -240.0f, -229.0f - w, 103.05f, 103.05f + w, ground);
+    addEdgeRail(mesh, -177.0f + w, -160.0f, 103.05f, 103.05f + w, ground);
+    // The bridges' sides: from the hub's edge over bridges and pier to the
+    // far platform, standing on nothing but the level's own mesh.
+    addEdgeRail(mesh, -229.0f - w, -229.0f, 103.05f, 169.23f, bridgeTop);
+    addEdgeRail(mesh, -177.0f, -177.0f + w, 103.05f, 169.23f, bridgeTop);
+    // Far platform: south beside the abutment, west, east, north.
+    addEdgeRail(mesh, -240.0f - w, -229.0f - w, 169.23f - w, 169.23f, ground);
+    addEdgeRail(mesh, -177.0f + w, -170.0f + w, 169.23f - w, 169.23f, ground);
+    addEdgeRail(mesh, -240.0f - w, -240.0f, 169.23f, 200.0f + w, ground);
+    addEdgeRail(mesh, -170.0f, -170.0f + w, 169.23f, 200.0f + w, ground);
+    addEdgeRail(mesh, -240.0f, -170.0f, 200.0f, 200.0f + w, ground);
+    // The start plaza.
     const float h = ground + 1.0f;
     mesh.addBox(glm::vec3(-12.0f, ground, 11.5f), glm::vec3(12.0f, h, 12.0f), 2.0f);
     mesh.addBox(glm::vec3(-12.0f, ground, -12.0f), glm::vec3(12.0f, h, -11.5f), 2.0f);

@@ -1,0 +1,150 @@
+// Level 2 played by a player with a person's limits through the game's real
+// control path (tests/common/human_player.h): it must reach the goal, and so
+// start level 3, within three attempts. The machinery moves as in the game:
+// the buttons by physics steps, the roller, the wall and the bridge by the
+// drawn frames' requests for the button model, at 30 frames a second.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "fresh_globals.h"
+#include "human_player.h"
+#include "levels/level2_layout.h"
+#include "levels/map2.h"
+
+namespace {
+
+using human::Leg;
+using human::Seen;
+using namespace level2_layout;
+
+// What a person sees of the machinery: the heights of the lift, platforms
+// A, B and C and the bridge.
+enum Part { Lift, A, B, C, Bridge };
+void lookAtMachinery(Seen& seen) {
+    NxActor* const parts[] = {liftPlatform, platformA, platformB, platformC, sinkingBridge};
+    seen.extra.clear();
+    for (NxActor* part : parts) seen.extra.push_back(part ? part->getGlobalPosition().y : 0.0f);
+}
+float height(const Seen& seen, Part part) { return seen.extra.size() > part ? seen.extra[part] : 0.0f; }
+
+// A platform's top is level with the floor when its centre stands this high.
+constexpr float floorTop = -0.15f;
+constexpr float levelCentre = floorTop - platformHalfExtents.y;
+// The platforms move 0.6 units a second (one 0.01 step per physics step of
+// 1/60 s). The player leaves a platform's button so as to be off its
+// trigger when the platform is level: it judges how long the ball needs to
+// roll out of the button's reach the way it will leave (from rest, a held
+// key adds some 6 units/s a second once rolling, and climbing the seat's rim
+// and reacting cost some 0.5 s more), and goes when the platform is that
+// far from level. What it sees is 0.2 s old.
+constexpr float platformSpeed = 0.6f;
+constexpr float heavyReach = 1.5f + 1.16f;  // from the button's middle, for the heavy ball
+bool timeToLeave(const Seen& s, float platform, bool rising, glm::vec2 button, glm::vec2 exitWay) {
+    const float toLevel = (rising ? levelCentre - platform : platform - levelCentre) / platformSpeed - 0.2f;
+    const glm::vec2 p(s.ball().x, s.ball().z), v(s.ballVelocity().x, s.ballVelocity().z);
+    const float remaining = std::max(0.0f, heavyReach - glm::dot(p - button, exitWay));
+    const float along = glm::dot(v, exitWay), accel = 6.0f;
+    const float rollOut = (-along + std::sqrt(along * along + 2.0f * accel * remaining)) / accel;
+    return toLevel <= rollOut + 0.5f;
+}
+
+std::vector<Leg> levelTwoRoute() {
+    std::vector<Leg> route;
+    const auto leg = [&route](const char* name, glm::vec2 target, float speed, float radius, float arriveSpeed = 1e9f) {
+        Leg l;
+        l.name = name;
+        l.target = target;
+        l.maxSpeed = speed;
+        l.arriveRadius = radius;
+        l.arriveSpeed = arriveSpeed;
+        route.push_back(l);
+        return &route.back();
+    };
+    const auto rest = [&route](const char* name, glm::vec2 at, std::function<bool(const Seen&)> until) {
+        Leg l;
+        l.name = name;
+        l.target = at;
+        l.arriveRadius = 3.0f;
+        l.steer = false;  // hands off: the seat holds the ball
+        l.until = std::move(until);
+        route.push_back(l);
+    };
+    const glm::vec2 liftButton(liftButtonAt.x, liftButtonAt.z), pairButton(pairButtonAt.x, pairButtonAt.z),
+        seeSawButton(seeSawButtonAt.x, seeSawButtonAt.z), wallStop(wallStopAt.x, wallStopAt.z);
+
+    // The lift: west to its button's seat and rest there until it is up.
+    leg("off the pad's middle", {4.0f, 4.5f}, 3.0f, 1.0f);
+    leg("west along the corridor", {-56.0f, 4.0f}, 8.0f, 2.0f);
+    leg("south into the button room", {-56.6f, -14.0f}, 5.0f, 1.5f);
+    leg("into the lift button's seat", liftButton, 2.0f, 0.8f, 0.8f);
+    rest("rest on the lift button", liftButton, [](const Seen& s) { return height(s, Lift) >= -1.8f; });
+    // Back east, over the lift, K1 and the link into the east hall.
+    leg("out of the seat", {-56.6f, -12.0f}, 4.0f, 1.5f);
+    leg("north to the corridor", {-56.0f, 4.0f}, 6.0f, 2.0f);
+    leg("east along the corridor", {-6.0f, 4.0f}, 8.0f, 2.0f);
+    leg("line up with the lift", {0.0f, 2.0f}, 3.0f, 0.6f, 0.6f);
+    leg("onto the lift", {0.0f, -7.4f}, 3.0f, 1.0f);
+    leg("south over K1", {0.0f, -35.0f}, 5.0f, 1.5f);
+    leg("east along the link", {40.0f, -36.0f}, 8.0f, 2.0f);
+    leg("over the platform switch", {platformSwitchAt.x, platformSwitchAt.z}, 6.0f, 0.8f);
+    // The platforms: the pair button until A is level, the see-saw button
+    // until B is level (C comes up with it).
+    leg("round to the pair button", {57.0f, -49.0f}, 6.0f, 1.5f);
+    leg("into the pair button's seat", pairButton, 2.0f, 0.8f, 0.8f);
+    rest("rest on the pair button", pairButton,
+         [pairButton](const Seen& s) { return timeToLeave(s, height(s, A), true, pairButton, glm::vec2(0.0f, 1.0f)); });
+    leg("off the pair button", {48.0f, -46.0f}, 4.0f, 0.8f);
+    leg("into the see-saw button's seat", seeSawButton, 2.0f, 0.8f, 0.8f);
+    rest("rest on the see-saw button", seeSawButton, [seeSawButton](const Seen& s) {
+        return timeToLeave(s, height(s, B), false, seeSawButton, glm::vec2(1.0f, 0.0f));
+    });
+    leg("off the see-saw button", {56.0f, -44.0f}, 4.0f, 1.5f);
+    leg("south in the hall", {55.0f, -57.0f}, 5.0f, 1.5f);
+    leg("west over A and B", {-10.0f, -57.0f}, 7.0f, 2.0f);
+    leg("onto C", {-18.0f, -62.0f}, 4.0f, 1.5f);
+    leg("south over C", {-18.0f, -80.0f}, 5.0f, 1.5f);
+    // The walkway: its north lane, clear of the wall; the wall stop.
+    leg("onto the walkway", {-16.0f, -86.5f}, 3.0f, 1.0f);
+    leg("east along the north lane", {30.0f, -86.5f}, 6.0f, 1.5f);
+    leg("towards the wall stop", {wallStop.x, -88.0f}, 3.0f, 1.0f);
+    leg("over the wall stop", {38.4f, -96.0f}, 3.0f, 1.0f);
+    // The bridge: over it before it sinks, onto the landing.
+    leg("line up with the bridge", {38.4f, -104.0f}, 3.0f, 0.8f, 1.0f);
+    leg("over the bridge", {38.4f, -134.0f}, 9.0f, 1.5f);
+    leg("onto the landing", {36.0f, -139.0f}, 4.0f, 1.5f);
+    // The roller: into the funnel, along the crest, out onto the exit.
+    leg("west along the landing", {2.0f, -139.0f}, 5.0f, 1.5f);
+    leg("into the funnel", {0.0f, -143.0f}, 2.0f, 1.0f);
+    leg("along the roller", {0.0f, -203.0f}, 4.0f, 2.0f);
+    leg("up the ramp", {0.0f, -250.0f}, 7.0f, 2.0f);
+    leg("into the goal", {0.0f, -285.0f}, 5.0f, 1.0f);
+    return route;
+}
+
+class Level2ByHand : public FreshGlobalsTest {};
+
+TEST_F(Level2ByHand, WonWithinThreeAttempts) {
+    human::Harness harness;
+    // The platform tops as the player last saw them (they stay once it is
+    // off the buttons).
+    float tops[3] = {0, 0, 0};
+    harness.look = [&tops](Seen& seen) {
+        lookAtMachinery(seen);
+        for (int part : {A, B, C}) tops[part - A] = height(seen, Part(part)) + platformHalfExtents.y;
+    };
+    human::RouteRunner player(levelTwoRoute(), 11.0f, -3);  // camera a little further out (13)
+    player.verbose = true;
+    const human::Outcome outcome = harness.play(2, player, 900.0);
+    EXPECT_TRUE(outcome.won) << outcome.why << " (last leg: " << player.legName() << ")";
+    EXPECT_LE(outcome.attempts, 3);
+    EXPECT_EQ(currentLevel, 3);
+    EXPECT_GE(outcome.shortestPressSeen, 0.1 - 1e-9);
+    EXPECT_LE(outcome.decisions, outcome.frames / 3 + 1);
+    std::printf("level 2 by hand: %s in %.1f s, %d attempt(s); platform tops A %.3f B %.3f C %.3f (floor %.2f)\n",
+                outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts, tops[0], tops[1], tops[2], floorTop);
+}
+
+}  // namespace
