@@ -202,7 +202,7 @@ public:
     void setWireframe(bool) override {}
     void bindFramebuffer(unsigned) override {}
     void setViewport(int, int, int, int) override {}
-    void clear(bool, bool) override {}
+    void clear(unsigned, int, int, bool, bool) override {}
     void setColorMask(bool) override {}
     void cullFaces(CullSide) override {}
     void setShadowPolygonOffset(bool) override {}
@@ -212,7 +212,7 @@ public:
     void flush() override {}
     // The frame's passes were gathered ahead (forwarded: the level getters
     // are read there); making the draws is GL only.
-    void drawAllActors(int) override {}
+    void drawAllActors(FrameDraws&, int) override {}
     // The glow light's depth maps gather as they draw: read every actor as
     // that drawing does, with the draws themselves dropped by the hooks.
     void drawAllActorsFromGlowLight() override {
