@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -92,13 +93,23 @@ struct MeshArrays {
     std::vector<int> indices;
 };
 
-// Our own arrays, Bullet's BVH over them, internal edge info.
+// Our own arrays, Bullet's BVH over them and (once prepared) the internal
+// edge info.
 class MeshImpl final : public NxTriangleMesh {
 public:
-    // Takes checked arrays (every vertex finite, every index in range).
+    // Takes checked arrays (every vertex finite, every index in range) and
+    // builds the BVH.
     explicit MeshImpl(MeshArrays arrays);
-    // Read back by tests (nx_testing.h).
+    // How many times preparing the edges would look at another triangle:
+    // for each triangle, every other one whose bounding box overlaps its own
+    // (as the BVH reports them). Counting stops after the first triangle
+    // that takes the count past `limit`.
+    std::uint64_t countEdgeVisits(std::uint64_t limit);
+    // Bullet's internal-edge info, which the contact smoothing reads.
+    void prepareEdges();
+    // Read back by tests and benchmarks (nx_testing.h).
     unsigned getTriangleCount() const { return static_cast<unsigned>(arrays_.indices.size() / 3); }
+    std::uint64_t getEdgeVisits() const { return edgeVisits_; }
     btBvhTriangleMeshShape* shape() const { return shape_.get(); }
 
 private:
@@ -106,13 +117,28 @@ private:
     btTriangleIndexVertexArray array_;
     btTriangleInfoMap edgeInfo_;
     std::unique_ptr<btBvhTriangleMeshShape> shape_;
+    std::uint64_t edgeVisits_ = 0;
 };
 
-// A mesh built straight from a descriptor; null (and a console line) for an
-// empty or damaged one.
-std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc);
+// Drops the triangles that add nothing to a mesh: those whose corners span
+// no area (two in one place, or all three on one line) and repeats of an
+// earlier triangle (the same three corners in the same turning order, from
+// any corner; the other turning order is the other face). The order of the
+// rest and every vertex stay as they were. Returns how many were dropped.
+std::size_t dropFlatAndRepeatedTriangles(MeshArrays& arrays);
+// The most edge visits (MeshImpl::countEdgeVisits) a mesh of this many
+// triangles may cost.
+std::uint64_t edgeVisitBudget(std::size_t triangles);
+
+// A mesh built straight from a descriptor, its flat and repeated triangles
+// dropped first; null (and a console line) for an empty or damaged one.
+std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc, std::string& refusal);
 // A mesh read from a cooked stream; null (and a console line) for a damaged one.
-std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream);
+std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream, std::string& refusal);
+// Both also give null, without a line, for a sound mesh that keeps no
+// triangle with an area or whose edges would cost more edge visits than its
+// budget: `refusal` then says why in a few words; it is emptied otherwise.
+
 // Bullet's contact-added callback: smooths contacts on inner mesh edges.
 bool adjustMeshEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
                            const btCollisionObjectWrapper* wrap1, int partId1, int index1);
@@ -337,10 +363,13 @@ public:
     int remoteDebuggerPort() const { return remoteDebuggerPort_; }
     NxScene* createScene(const NxSceneDesc& desc) override;
     void releaseScene(NxScene& scene) override;
-    NxTriangleMesh* createTriangleMesh(const NxStream& stream) override { return keep(meshFromCookedStream(stream)); }
-    NxTriangleMesh* createTriangleMeshFromDesc(const NxTriangleMeshDesc& desc) override {
-        return keep(meshFromDesc(desc));
+    NxTriangleMesh* createTriangleMesh(const NxStream& stream) override {
+        return keep(meshFromCookedStream(stream, meshRefusal_));
     }
+    NxTriangleMesh* createTriangleMeshFromDesc(const NxTriangleMeshDesc& desc) override {
+        return keep(meshFromDesc(desc, meshRefusal_));
+    }
+    const char* getMeshRefusal() const override { return meshRefusal_.empty() ? nullptr : meshRefusal_.c_str(); }
     void connectRemoteDebugger(const char* host, int port, unsigned eventMask) override;
     void release() override { delete this; }
 
@@ -350,6 +379,7 @@ private:
 
     std::vector<std::unique_ptr<SceneImpl>> scenes_;
     std::vector<std::unique_ptr<MeshImpl>> meshes_;
+    std::string meshRefusal_;
     int remoteDebuggerPort_ = 0;
     float parameters_[kParameterCount] = {};
 };

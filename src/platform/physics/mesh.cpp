@@ -6,8 +6,10 @@
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/physics/engine_internal.h"
 
@@ -17,6 +19,19 @@ namespace {
 
 constexpr std::uint32_t kCookedMagic = 0x4D435651;  // "QVCM" in memory on little-endian hosts
 constexpr std::uint32_t kCookedVersion = 1;
+
+// Preparing a mesh's inner edges (Bullet's internal-edge info) looks, from
+// every triangle, at each other triangle whose bounding box overlaps its
+// own: its time follows the number of these visits, 35 to 45 ns each, and
+// up to 220 ns where many triangles share one edge (measured with
+// bench/physics/mesh_prep_bench). A plain grid makes 15 to 17 visits per
+// triangle, the generated levels' meshes 23 to 27. A mesh may make 64 per
+// triangle, plus a fixed allowance (under a second even at 220 ns a visit)
+// that lets every mesh of up to 2,000 triangles through. Beyond that a
+// level start would take many times what a plain mesh of its size takes:
+// 30,000 triangles on one spot took 40 s.
+constexpr std::uint64_t kEdgeVisitsPerTriangle = 64;
+constexpr std::uint64_t kEdgeVisitsAlways = 4000000;
 
 // FNV-1a over raw bytes, continued from `hash`.
 std::uint32_t fnv1a(const void* data, std::size_t size, std::uint32_t hash = 2166136261u) {
@@ -82,19 +97,45 @@ bool readArray(const NxStream& stream, std::vector<T>& out, std::size_t count) {
     return true;
 }
 
+// A triangle's three corners, each with -0 made +0 (one place), turned to
+// start at the least: the same for every corner the triangle is given from,
+// in the same turning order. The two faces of a wall (one triangle given in
+// both turning orders, as where two boxes of a level touch) stay two.
+using TriangleCorners = std::array<std::array<float, 3>, 3>;
+
+struct TriangleCornersHash {
+    std::size_t operator()(const TriangleCorners& corners) const { return fnv1a(corners.data(), sizeof corners); }
+};
+
+// The corners span no area: their cross product is zero (in double, from
+// the floats as given).
+bool isFlat(const TriangleCorners& c) {
+    const double ux = double(c[1][0]) - c[0][0], uy = double(c[1][1]) - c[0][1], uz = double(c[1][2]) - c[0][2];
+    const double vx = double(c[2][0]) - c[0][0], vy = double(c[2][1]) - c[0][1], vz = double(c[2][2]) - c[0][2];
+    return uy * vz - uz * vy == 0 && uz * vx - ux * vz == 0 && ux * vy - uy * vx == 0;
+}
+
+// Counts the triangles the BVH reports for a box.
+struct VisitCounter final : btNodeOverlapCallback {
+    std::uint64_t count = 0;
+    void processNode(int, int) override { ++count; }
+};
+
 class CookingImpl final : public NxCookingInterface {
 public:
     bool initCooking() override { return true; }
     // Writes: magic, version, vertex count, triangle count, vertices (3
     // floats each), indices (3 x 32-bit each), FNV-1a checksum of the counts
-    // and arrays. Host byte order.
+    // and arrays. Host byte order. Flat and repeated triangles are dropped
+    // first; the vertices stay as given.
     bool cookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) override {
         MeshArrays arrays;
         if (!copyMeshArrays(desc, arrays)) return false;
+        dropFlatAndRepeatedTriangles(arrays);
         stream.writeU32(kCookedMagic);
         stream.writeU32(kCookedVersion);
         stream.writeU32(desc.numVertices);
-        stream.writeU32(desc.numTriangles);
+        stream.writeU32(static_cast<std::uint32_t>(arrays.indices.size() / 3));
         stream.writeBlock(arrays.vertices.data(), static_cast<std::uint32_t>(arrays.vertices.size() * sizeof(float)));
         stream.writeBlock(arrays.indices.data(), static_cast<std::uint32_t>(arrays.indices.size() * sizeof(int)));
         stream.writeU32(cookedChecksum(arrays));
@@ -116,19 +157,92 @@ MeshImpl::MeshImpl(MeshArrays arrays) : arrays_(std::move(arrays)) {
     part.m_vertexType = PHY_FLOAT;
     array_.addIndexedMesh(part, PHY_INTEGER);
     shape_ = std::make_unique<btBvhTriangleMeshShape>(&array_, true, true);
-    btGenerateInternalEdgeInfo(shape_.get(), &edgeInfo_);
 }
 
-std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc) {
+std::uint64_t MeshImpl::countEdgeVisits(std::uint64_t limit) {
+    // The same query the edge preparation makes: each triangle's own box.
+    const btOptimizedBvh* bvh = shape_->getOptimizedBvh();
+    VisitCounter counter;
+    std::uint64_t selves = 0;
+    for (std::size_t t = 0; t < arrays_.indices.size() / 3 && counter.count - selves <= limit; ++t) {
+        btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &arrays_.vertices[std::size_t(arrays_.indices[t * 3 + std::size_t(k)]) * 3];
+            const btVector3 corner(p[0], p[1], p[2]);
+            low.setMin(corner);
+            high.setMax(corner);
+        }
+        bvh->reportAabbOverlappingNodex(&counter, low, high);
+        ++selves;  // each triangle meets its own box
+    }
+    edgeVisits_ = counter.count - selves;
+    return edgeVisits_;
+}
+
+void MeshImpl::prepareEdges() { btGenerateInternalEdgeInfo(shape_.get(), &edgeInfo_); }
+
+std::size_t dropFlatAndRepeatedTriangles(MeshArrays& arrays) {
+    const std::size_t count = arrays.indices.size() / 3;
+    std::unordered_set<TriangleCorners, TriangleCornersHash> seen;
+    seen.reserve(count);
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < count; ++t) {
+        TriangleCorners corners;
+        for (std::size_t k = 0; k < 3; ++k)
+            for (std::size_t a = 0; a < 3; ++a)
+                corners[k][a] = arrays.vertices[std::size_t(arrays.indices[t * 3 + k]) * 3 + a] + 0.0f;
+        if (isFlat(corners)) continue;
+        std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
+        if (!seen.insert(corners).second) continue;
+        std::copy_n(arrays.indices.begin() + std::ptrdiff_t(t * 3), 3,
+                    arrays.indices.begin() + std::ptrdiff_t(kept * 3));
+        ++kept;
+    }
+    arrays.indices.resize(kept * 3);
+    return count - kept;
+}
+
+std::uint64_t edgeVisitBudget(std::size_t triangles) {
+    return kEdgeVisitsAlways + kEdgeVisitsPerTriangle * std::uint64_t(triangles);
+}
+
+namespace {
+
+// The mesh with its edges prepared, or null with `refusal` set.
+std::unique_ptr<MeshImpl> buildMesh(MeshArrays arrays, std::string& refusal) {
+    const std::size_t triangles = arrays.indices.size() / 3;
+    if (triangles == 0) {
+        refusal = "none of its triangles has an area";
+        return nullptr;
+    }
+    auto mesh = std::make_unique<MeshImpl>(std::move(arrays));
+    const std::uint64_t budget = edgeVisitBudget(triangles);
+    if (mesh->countEdgeVisits(budget) > budget) {
+        char why[128];
+        std::snprintf(why, sizeof why, "too costly to prepare: its %zu triangles overlap more than %llu times",
+                      triangles, static_cast<unsigned long long>(budget));
+        refusal = why;
+        return nullptr;
+    }
+    mesh->prepareEdges();
+    return mesh;
+}
+
+}  // namespace
+
+std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc, std::string& refusal) {
+    refusal.clear();
     MeshArrays arrays;
     if (!copyMeshArrays(desc, arrays)) {
         std::printf("Triangle mesh refused: empty or damaged mesh description\n");
         return nullptr;
     }
-    return std::make_unique<MeshImpl>(std::move(arrays));
+    dropFlatAndRepeatedTriangles(arrays);
+    return buildMesh(std::move(arrays), refusal);
 }
 
-std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream) {
+std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream, std::string& refusal) {
+    refusal.clear();
     auto refuse = [](const char* why) -> std::unique_ptr<MeshImpl> {
         std::printf("Cooked mesh refused: %s\n", why);
         return nullptr;
@@ -141,7 +255,9 @@ std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream) {
     const std::uint32_t triangleCount = stream.readU32();
     if (stream.failed()) return refuse("short read");
     if (version != kCookedVersion) return refuse("unknown version");
-    if (vertexCount == 0 || triangleCount == 0 || vertexCount > kMaxCookedCount || triangleCount > kMaxCookedCount)
+    // No triangle is not damage: the cooking drops flat and repeated ones,
+    // and may have dropped every one (buildMesh then refuses the mesh).
+    if (vertexCount == 0 || vertexCount > kMaxCookedCount || triangleCount > kMaxCookedCount)
         return refuse("counts out of range");
     MeshArrays arrays;
     if (!readArray(stream, arrays.vertices, std::size_t(vertexCount) * 3)) return refuse("short read");
@@ -150,7 +266,7 @@ std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream) {
     if (stream.failed()) return refuse("short read");
     if (cookedChecksum(arrays) != checksum) return refuse("bad checksum");
     if (const char* fault = arraysFault(arrays)) return refuse(fault);
-    return std::make_unique<MeshImpl>(std::move(arrays));
+    return buildMesh(std::move(arrays), refusal);
 }
 
 // Smooths contacts on inner edges of triangle meshes (no bounce where two

@@ -4,6 +4,8 @@
 // answers zero, false or the identity.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/physics/nx.h"
 
 namespace nx_testing {
@@ -40,5 +42,8 @@ float dynamicFriction(const NxMaterial& material);
 
 // Triangles of a mesh the SDK created.
 unsigned triangleCount(const NxTriangleMesh& mesh);
+// How many times preparing the mesh's edges looked from one triangle at
+// another whose bounding box overlaps its own (what that preparation costs).
+std::uint64_t edgeVisits(const NxTriangleMesh& mesh);
 
 }  // namespace nx_testing
