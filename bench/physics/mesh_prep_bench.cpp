@@ -184,7 +184,7 @@ void prepare(benchmark::State& state, const Soup& soup) {
         const NxTriangleMesh* mesh = sdk->createTriangleMesh(stream);
         refused = mesh == nullptr;
         kept = mesh ? nx_testing::triangleCount(*mesh) : 0;
-        visits = mesh ? double(nx_testing::edgeVisits(*mesh)) : 0;
+        visits = double(nx_testing::lastEdgeVisits(*sdk));
         state.PauseTiming();  // the SDK keeps its meshes: a fresh one per round
         sdk->release();
         sdk = NxCreatePhysicsSDK(NxSdkVersion);
@@ -194,8 +194,12 @@ void prepare(benchmark::State& state, const Soup& soup) {
     state.counters["triangles"] = soup.triangles();
     state.counters["kept"] = kept;
     state.counters["refused"] = refused;
-    // Edge visits per kept triangle (the preparation's cost; 0 when refused).
-    state.counters["visitsPerTriangle"] = kept ? visits / kept : 0;
+    // Edge visits per triangle kept (the preparation's cost); when refused,
+    // the visits made before the preparation was cut short.
+    if (kept)
+        state.counters["visitsPerTriangle"] = visits / kept;
+    else
+        state.counters["visitsBeforeRefusal"] = visits;
 }
 
 // The from-memory route (no cooked stream).

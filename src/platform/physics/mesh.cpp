@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
 
 #include "platform/physics/engine_internal.h"
 
@@ -103,9 +102,22 @@ bool readArray(const NxStream& stream, std::vector<T>& out, std::size_t count) {
 // both turning orders, as where two boxes of a level touch) stay two.
 using TriangleCorners = std::array<std::array<float, 3>, 3>;
 
-struct TriangleCornersHash {
-    std::size_t operator()(const TriangleCorners& corners) const { return fnv1a(corners.data(), sizeof corners); }
-};
+TriangleCorners cornersOf(const MeshArrays& arrays, std::size_t triangle) {
+    TriangleCorners corners;
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t a = 0; a < 3; ++a)
+            corners[k][a] = arrays.vertices[std::size_t(arrays.indices[triangle * 3 + k]) * 3 + a] + 0.0f;
+    std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
+    return corners;
+}
+
+std::uint64_t hashOf(const TriangleCorners& corners) {
+    std::uint32_t words[9];
+    std::memcpy(words, corners.data(), sizeof words);
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+    for (std::uint32_t word : words) hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+    return hash ^ (hash >> 31);
+}
 
 // The corners span no area: their cross product is zero (in double, from
 // the floats as given).
@@ -115,10 +127,15 @@ bool isFlat(const TriangleCorners& c) {
     return uy * vz - uz * vy == 0 && uz * vx - ux * vz == 0 && ux * vy - uy * vx == 0;
 }
 
-// Counts the triangles the BVH reports for a box.
-struct VisitCounter final : btNodeOverlapCallback {
-    std::uint64_t count = 0;
-    void processNode(int, int) override { ++count; }
+// Passes each triangle a query reports on, counting it.
+struct CountingCallback final : btTriangleCallback {
+    CountingCallback(btTriangleCallback* to, std::uint64_t& count) : inner(to), visits(count) {}
+    void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+        ++visits;
+        inner->processTriangle(triangle, partId, triangleIndex);
+    }
+    btTriangleCallback* inner;
+    std::uint64_t& visits;
 };
 
 class CookingImpl final : public NxCookingInterface {
@@ -156,47 +173,50 @@ MeshImpl::MeshImpl(MeshArrays arrays) : arrays_(std::move(arrays)) {
     part.m_indexType = PHY_INTEGER;
     part.m_vertexType = PHY_FLOAT;
     array_.addIndexedMesh(part, PHY_INTEGER);
-    shape_ = std::make_unique<btBvhTriangleMeshShape>(&array_, true, true);
+    shape_ = std::make_unique<CountedShape>(&array_, true, true);
 }
 
-std::uint64_t MeshImpl::countEdgeVisits(std::uint64_t limit) {
-    // The same query the edge preparation makes: each triangle's own box.
-    const btOptimizedBvh* bvh = shape_->getOptimizedBvh();
-    VisitCounter counter;
-    std::uint64_t selves = 0;
-    for (std::size_t t = 0; t < arrays_.indices.size() / 3 && counter.count - selves <= limit; ++t) {
-        btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
-        for (int k = 0; k < 3; ++k) {
-            const float* p = &arrays_.vertices[std::size_t(arrays_.indices[t * 3 + std::size_t(k)]) * 3];
-            const btVector3 corner(p[0], p[1], p[2]);
-            low.setMin(corner);
-            high.setMax(corner);
-        }
-        bvh->reportAabbOverlappingNodex(&counter, low, high);
-        ++selves;  // each triangle meets its own box
+void MeshImpl::CountedShape::processAllTriangles(btTriangleCallback* callback, const btVector3& low,
+                                                 const btVector3& high) const {
+    if (!counting) {
+        btBvhTriangleMeshShape::processAllTriangles(callback, low, high);
+        return;
     }
-    edgeVisits_ = counter.count - selves;
-    return edgeVisits_;
+    // Every query of the edge preparation is one triangle's own box, which
+    // the BVH reports along with the others.
+    if (visits > limit + queries) return;  // past the budget: the rest is skipped
+    ++queries;
+    CountingCallback counter(callback, visits);
+    btBvhTriangleMeshShape::processAllTriangles(&counter, low, high);
 }
 
-void MeshImpl::prepareEdges() { btGenerateInternalEdgeInfo(shape_.get(), &edgeInfo_); }
+std::uint64_t MeshImpl::prepareEdges(std::uint64_t limit) {
+    auto* shape = static_cast<CountedShape*>(shape_.get());
+    shape->counting = true;
+    shape->limit = limit;
+    shape->visits = shape->queries = 0;
+    btGenerateInternalEdgeInfo(shape, &edgeInfo_);
+    shape->counting = false;
+    return shape->visits > shape->queries ? shape->visits - shape->queries : 0;
+}
 
 std::size_t dropFlatAndRepeatedTriangles(MeshArrays& arrays) {
     const std::size_t count = arrays.indices.size() / 3;
-    std::unordered_set<TriangleCorners, TriangleCornersHash> seen;
-    seen.reserve(count);
+    // Open addressing, at most half full: each slot holds a kept triangle + 1
+    // (its indices already moved to their new place), or 0.
+    std::size_t slots = 16;
+    while (slots < 2 * count) slots *= 2;
+    std::vector<std::uint32_t> table(slots, 0);
     std::size_t kept = 0;
     for (std::size_t t = 0; t < count; ++t) {
-        TriangleCorners corners;
-        for (std::size_t k = 0; k < 3; ++k)
-            for (std::size_t a = 0; a < 3; ++a)
-                corners[k][a] = arrays.vertices[std::size_t(arrays.indices[t * 3 + k]) * 3 + a] + 0.0f;
+        const TriangleCorners corners = cornersOf(arrays, t);
         if (isFlat(corners)) continue;
-        std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
-        if (!seen.insert(corners).second) continue;
+        std::size_t slot = hashOf(corners) & (slots - 1);
+        while (table[slot] != 0 && cornersOf(arrays, table[slot] - 1) != corners) slot = (slot + 1) & (slots - 1);
+        if (table[slot] != 0) continue;  // a repeat
         std::copy_n(arrays.indices.begin() + std::ptrdiff_t(t * 3), 3,
                     arrays.indices.begin() + std::ptrdiff_t(kept * 3));
-        ++kept;
+        table[slot] = static_cast<std::uint32_t>(++kept);
     }
     arrays.indices.resize(kept * 3);
     return count - kept;
@@ -208,41 +228,41 @@ std::uint64_t edgeVisitBudget(std::size_t triangles) {
 
 namespace {
 
-// The mesh with its edges prepared, or null with `refusal` set.
-std::unique_ptr<MeshImpl> buildMesh(MeshArrays arrays, std::string& refusal) {
+// The mesh with its edges prepared, or null with the report's refusal set.
+std::unique_ptr<MeshImpl> buildMesh(MeshArrays arrays, MeshReport& report) {
     const std::size_t triangles = arrays.indices.size() / 3;
     if (triangles == 0) {
-        refusal = "none of its triangles has an area";
+        report.refusal = "none of its triangles has an area";
         return nullptr;
     }
     auto mesh = std::make_unique<MeshImpl>(std::move(arrays));
     const std::uint64_t budget = edgeVisitBudget(triangles);
-    if (mesh->countEdgeVisits(budget) > budget) {
+    report.edgeVisits = mesh->prepareEdges(budget);
+    if (report.edgeVisits > budget) {
         char why[128];
         std::snprintf(why, sizeof why, "too costly to prepare: its %zu triangles overlap more than %llu times",
                       triangles, static_cast<unsigned long long>(budget));
-        refusal = why;
+        report.refusal = why;
         return nullptr;
     }
-    mesh->prepareEdges();
     return mesh;
 }
 
 }  // namespace
 
-std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc, std::string& refusal) {
-    refusal.clear();
+std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc, MeshReport& report) {
+    report = MeshReport();
     MeshArrays arrays;
     if (!copyMeshArrays(desc, arrays)) {
         std::printf("Triangle mesh refused: empty or damaged mesh description\n");
         return nullptr;
     }
     dropFlatAndRepeatedTriangles(arrays);
-    return buildMesh(std::move(arrays), refusal);
+    return buildMesh(std::move(arrays), report);
 }
 
-std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream, std::string& refusal) {
-    refusal.clear();
+std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream, MeshReport& report) {
+    report = MeshReport();
     auto refuse = [](const char* why) -> std::unique_ptr<MeshImpl> {
         std::printf("Cooked mesh refused: %s\n", why);
         return nullptr;
@@ -266,7 +286,7 @@ std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream, std::stri
     if (stream.failed()) return refuse("short read");
     if (cookedChecksum(arrays) != checksum) return refuse("bad checksum");
     if (const char* fault = arraysFault(arrays)) return refuse(fault);
-    return buildMesh(std::move(arrays), refusal);
+    return buildMesh(std::move(arrays), report);
 }
 
 // Smooths contacts on inner edges of triangle meshes (no bounce where two

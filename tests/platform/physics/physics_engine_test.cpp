@@ -1003,6 +1003,20 @@ TEST_F(EngineTest, FlatAndRepeatedTrianglesAreDroppedBeforeCooking) {
     }
 }
 
+TEST_F(EngineTest, ZeroAndMinusZeroAreOnePlace) {
+    // 100 triangles with corners on the axes, then each again with -0 for
+    // every 0: the second hundred are repeats.
+    Soup soup;
+    for (float sign : {1.0f, -1.0f})
+        for (int i = 0; i < 100; ++i) {
+            const float z = float(i), zero = sign * 0.0f;
+            soup.add(NxVec3(zero, zero, z), NxVec3(zero, zero, z + 1), NxVec3(1, zero, z));
+        }
+    NxTriangleMesh* mesh = sdk->createTriangleMeshFromDesc(soup.desc());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(nx_testing::triangleCount(*mesh), 100u);
+}
+
 TEST_F(EngineTest, OneTriangleRepeatedThirtyThousandTimesIsOneTriangle) {
     Soup soup;
     for (int i = 0; i < 30000; ++i) soup.add(NxVec3(0, 0, 0), NxVec3(0, 0, 8), NxVec3(8, 0, 0));
@@ -1011,7 +1025,7 @@ TEST_F(EngineTest, OneTriangleRepeatedThirtyThousandTimesIsOneTriangle) {
     NxTriangleMesh* mesh = sdk->createTriangleMesh(stream);
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(nx_testing::triangleCount(*mesh), 1u);
-    EXPECT_EQ(nx_testing::edgeVisits(*mesh), 0u);
+    EXPECT_EQ(nx_testing::lastEdgeVisits(*sdk), 0u);
     // And it carries a ball.
     NxTriangleMeshShapeDesc shape;
     shape.meshData = mesh;
@@ -1034,6 +1048,7 @@ TEST_F(EngineTest, MeshesWhoseTrianglesCrowdTogetherAreRefusedWithoutALine) {
         Soup soup;
         bool refused;
         std::uint64_t visits;
+        bool fromMemoryToo;  // a refusal costs its budget's work: one route is enough for the others
     };
     Soup hairs;
     for (int i = 0; i < 3000; ++i) hairs.add(NxVec3(1e-6f * float(i), 0, 0), NxVec3(0, 0, 8), NxVec3(8, 0, 0));
@@ -1043,18 +1058,19 @@ TEST_F(EngineTest, MeshesWhoseTrianglesCrowdTogetherAreRefusedWithoutALine) {
     floor.points = grid.points;
     floor.indices = grid.indices;
     const Case cases[] = {
-        {"fan of 1,000", Soup::fan(1000), false, 999000},
-        {"fan of 3,000", Soup::fan(3000), true, 0},
-        {"3,000 copies moved by a hair", hairs, true, 0},
+        {"fan of 1,000", Soup::fan(1000), false, 999000, true},
+        {"fan of 3,000", Soup::fan(3000), true, 0, true},
+        {"3,000 copies moved by a hair", hairs, true, 0, false},
         // 4 x 4 flat cells of two triangles: a triangle's box meets those
         // of its own cell and of every cell around it (touching counts):
         // 2 x (4 x 4 + 8 x 6 + 4 x 9) cells' pairs of triangles less the 32
         // selves, 368.
-        {"a floor", floor, false, 368},
+        {"a floor", floor, false, 368, true},
     };
     NxCookingInterface* cooking = NxGetCookingLib(NxSdkVersion);
     for (const Case& c : cases) {
         for (bool cooked : {true, false}) {
+            if (!cooked && !c.fromMemoryToo) continue;
             MemoryStream stream;
             ASSERT_TRUE(cooking->cookTriangleMesh(c.soup.desc(), stream)) << c.what;
             testing::internal::CaptureStdout();
@@ -1069,10 +1085,14 @@ TEST_F(EngineTest, MeshesWhoseTrianglesCrowdTogetherAreRefusedWithoutALine) {
                 EXPECT_NE(std::string(refusal).find("its 3000 triangles overlap more than 4192000 times"),
                           std::string::npos)
                     << refusal;
+                // Cut short within one triangle's visits past the budget,
+                // not carried through (8,997,000 visits for the fan).
+                EXPECT_GT(nx_testing::lastEdgeVisits(*sdk), 4192000u) << c.what;
+                EXPECT_LE(nx_testing::lastEdgeVisits(*sdk), 4192000u + 3000u) << c.what;
             } else {
                 EXPECT_EQ(refusal, nullptr) << c.what;
                 ASSERT_NE(mesh, nullptr) << c.what;
-                EXPECT_EQ(nx_testing::edgeVisits(*mesh), c.visits) << c.what;
+                EXPECT_EQ(nx_testing::lastEdgeVisits(*sdk), c.visits) << c.what;
             }
         }
     }
