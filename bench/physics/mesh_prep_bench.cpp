@@ -1,7 +1,8 @@
 // Preparing a level's collision mesh as a level start does: cook the
-// triangles, then make the engine's mesh from the cooked bytes (here an
-// in-memory stream, so that only the engine's work is timed), and the
-// from-memory route that is taken when "cooked.bin" cannot be used.
+// triangles, then make the engine's mesh from the cooked bytes (an in-memory
+// stream, so that only the engine's work is timed; and the whole step
+// through "cooked.bin"), and the from-memory route that is taken when
+// "cooked.bin" cannot be used.
 //
 // Meshes: the three generated levels' collision meshes (read through the
 // game's level flow from the run-time tree), a large plain grid, and meshes
@@ -26,6 +27,7 @@
 #include "core/level_flow.h"
 #include "levels/default_map.h"
 #include "models/models.h"
+#include "physics/physics_world.h"
 #include "platform/physics/nx.h"
 #include "platform/physics/nx_testing.h"
 
@@ -218,6 +220,60 @@ void prepareFromMemory(benchmark::State& state, const Soup& soup) {
     state.counters["triangles"] = soup.triangles();
     state.counters["refused"] = refused;
 }
+
+// The level start's whole mesh step (createLevelMeshActor): cooked into
+// "cooked.bin" in a scratch folder, read back, the static actor made.
+void throughCookedFile(benchmark::State& state, const Soup& soup) {
+    char folder[] = "/tmp/qv_mesh_prep_XXXXXX";
+    char here[4096];
+    if (!mkdtemp(folder) || !getcwd(here, sizeof here) || chdir(folder) != 0) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    levelGeometry = LevelGeometry();
+    levelGeometry.vertices.assign(soup.points.begin(), soup.points.end());
+    levelGeometry.indices.assign(soup.indices.begin(), soup.indices.end());
+    levelGeometry.vertexCount = int(soup.points.size() / 3);
+    std::fflush(stdout);
+    const int console = dup(1);
+    const int sink = open("/dev/null", O_WRONLY);
+    dup2(sink, 1);  // one console line per refused round
+    bool made = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        physicsSdk = NxCreatePhysicsSDK(NxSdkVersion);
+        NxSceneDesc sceneDesc;
+        physicsScene = physicsSdk->createScene(sceneDesc);
+        state.ResumeTiming();
+        made = createLevelMeshActor() != nullptr;
+        state.PauseTiming();
+        physicsSdk->release();
+        physicsSdk = nullptr;
+        physicsScene = nullptr;
+        state.ResumeTiming();
+    }
+    std::fflush(stdout);
+    dup2(console, 1);
+    close(console);
+    close(sink);
+    levelGeometry = LevelGeometry();
+    std::remove("cooked.bin");
+    if (chdir(here) != 0 || rmdir(folder) != 0) state.SkipWithError("scratch folder left behind");
+    state.counters["triangles"] = soup.triangles();
+    state.counters["refused"] = !made;
+}
+
+void BM_LevelMeshThroughCookedFile(benchmark::State& state) {
+    const int which = int(state.range(0));
+    throughCookedFile(state, which <= 3   ? realLevel(which)
+                             : which == 4 ? grid(408)
+                             : which == 5 ? copies(30000, 0.0f)
+                             : which == 6 ? copies(100000, 0.0f)
+                                          : fan(20000));
+}
+// 1 to 3: the generated levels; 4: the 333k grid; 5, 6: 30,000 and 100,000
+// copies of one triangle; 7: the 20,000 fan.
+BENCHMARK(BM_LevelMeshThroughCookedFile)->DenseRange(1, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RealLevelMesh(benchmark::State& state) { prepare(state, realLevel(int(state.range(0)))); }
 BENCHMARK(BM_RealLevelMesh)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
