@@ -2,6 +2,8 @@
 // stepping once per play frame, the balls, the contact handler, shutdown.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <glm/glm.hpp>
@@ -44,10 +46,27 @@ glm::vec3& pushActor(glm::vec3& direction, NxActor* actor, glm::vec3& out, float
 // A transfer that moves less than its one item fails: reads then return 0
 // (blocks are zero-filled), the stream stays failed, and the first failure
 // prints one console line. A file that failed to open fails every transfer.
+// Mode "wb" writes a new file beside the named one, which takes the name
+// when the stream closes whole: a reader of the name finds the old file or
+// the new one, never a part, and a hard link to the old file keeps it.
+// Reading takes regular files only, at once.
 class UserStream : public NxStream {
 public:
     UserStream(const char* fileName, const char* mode);
+    // Closes the file if it is still open.
     ~UserStream() override;
+    // Closes the file. A writing stream that moved all it was asked to and
+    // could be written out then takes its name (a folder of that name
+    // cannot be replaced); otherwise the new file is removed and the named
+    // one stays as it was. True when all that worked; no console line
+    // (closeFailure says why).
+    bool close();
+    // Why opening a writing stream or close() failed, in a few words ("" if
+    // a transfer failed: it printed its own line).
+    const std::string& closeFailure() const { return closeFailure_; }
+    // This stream reads the very file that `writer` closed into its name
+    // (not one put in its place since).
+    bool readsFileWrittenBy(const UserStream& writer) const;
     UserStream(const UserStream&) = delete;
     UserStream& operator=(const UserStream&) = delete;
 
@@ -77,6 +96,12 @@ private:
     void fail(const char* check) const;
     std::string name_;
     mutable const char* failedCheck_ = nullptr;
+    std::string partName_;  // the new file of a writing stream, until close()
+    std::string closeFailure_;
+    struct FileId {
+        dev_t device = 0;
+        ino_t inode = 0;
+    } writtenFile_;  // what close() put in place
 };
 
 // The file the level mesh is cooked into and read back from, in the working directory.

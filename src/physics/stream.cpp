@@ -1,19 +1,99 @@
 // The cooking stream (UserStream over a file) and the level's static
 // triangle-mesh actor, cooked into "cooked.bin" and read back at every start.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "core/globals.h"
+#include "levels/default_map.h"
 #include "physics/physics_world.h"
 #include "platform/paths/paths.h"
 
-UserStream::UserStream(const char* fileName, const char* mode) : name_(fileName ? fileName : "") {
-    if (fileName && mode) file = openGameFile(fileName, mode);
+namespace {
+
+// Opening for writing: truncating the named file in place would let a reader
+// (another game in the same run-time tree) see it half written, and would
+// write through a hard link into whatever tree the file is linked from. So
+// a writing stream fills a new file beside it, which close() renames over it.
+bool writesAfresh(const char* mode) { return mode[0] == 'w' && !std::strchr(mode, '+'); }
+
+// A new file beside `target` (same folder, so that the rename is atomic),
+// created with the usual permissions; null with errno set on failure.
+std::FILE* createBeside(const std::string& target, std::string& created) {
+    static std::atomic<unsigned> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        created = target + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".part";
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (std::FILE* file = ::fdopen(fd, "wb")) return file;
+            ::close(fd);
+            ::unlink(created.c_str());
+            return nullptr;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
 }
 
-UserStream::~UserStream() {
-    if (file) std::fclose(file);
+}  // namespace
+
+UserStream::UserStream(const char* fileName, const char* mode) : name_(fileName ? fileName : "") {
+    if (!fileName || !mode) return;
+    if (!writesAfresh(mode)) {
+        file = openGameFile(fileName, mode);
+        return;
+    }
+    file = createBeside(hostPath(name_), partName_);
+    if (!file) closeFailure_ = std::strerror(errno);
+}
+
+UserStream::~UserStream() { close(); }
+
+bool UserStream::close() {
+    if (!file) return false;
+    if (partName_.empty()) {
+        const bool closed = std::fclose(file) == 0;
+        file = nullptr;
+        return closed && !failed();
+    }
+    // A writing stream: the new file takes the name only when it is whole.
+    errno = 0;
+    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    const int flushError = errno ? errno : EIO;
+    struct stat info {};
+    if (flushed && ::fstat(::fileno(file), &info) == 0) writtenFile_ = {info.st_dev, info.st_ino};
+    const bool closed = std::fclose(file) == 0;
+    const int closeError = errno;
+    file = nullptr;
+    const std::string part = std::move(partName_);
+    partName_.clear();
+    if (failed() || !flushed || !closed) {
+        if (!failed()) closeFailure_ = std::strerror(flushed ? closeError : flushError);
+        ::unlink(part.c_str());
+        writtenFile_ = {};
+        return false;
+    }
+    if (::rename(part.c_str(), hostPath(name_).c_str()) != 0) {
+        closeFailure_ = std::strerror(errno);
+        ::unlink(part.c_str());
+        writtenFile_ = {};
+        return false;
+    }
+    return true;
+}
+
+bool UserStream::readsFileWrittenBy(const UserStream& writer) const {
+    struct stat info {};
+    if (!file || writer.writtenFile_.inode == 0 || ::fstat(::fileno(file), &info) != 0) return false;
+    return info.st_dev == writer.writtenFile_.device && info.st_ino == writer.writtenFile_.inode;
 }
 
 void UserStream::fail(const char* check) const {
@@ -107,19 +187,40 @@ namespace {
 NxCookingInterface* cookingInterface = nullptr;
 
 // Cooks the mesh into the file and reads it back; null when either transfer
-// fails (the caller then builds the mesh from memory).
-NxTriangleMesh* cookThroughFile(const NxTriangleMeshDesc& meshDesc) {
-    {
-        UserStream out(cookedMeshFile, "wb");
-        if (!out.isOpen()) return nullptr;
-        cookingInterface->cookTriangleMesh(meshDesc, out);
-        if (out.failed()) return nullptr;
-        // Flush now: a full disk shows here, not in the destructor.
-        if (std::fflush(out.file) != 0) return nullptr;
+// fails (the caller then builds the mesh from memory, `why` says why in a
+// few words unless a stream line already did) or when the engine refuses
+// the mesh itself (getMeshRefusal).
+NxTriangleMesh* cookThroughFile(const NxTriangleMeshDesc& meshDesc, std::string& why) {
+    UserStream out(cookedMeshFile, "wb");
+    if (!out.isOpen()) {
+        why = out.closeFailure();
+        return nullptr;
+    }
+    cookingInterface->cookTriangleMesh(meshDesc, out);
+    // Closed here, not at the end of the scope: a full disk or a name that
+    // cannot be replaced (a folder) shows now.
+    if (!out.close()) {
+        why = out.closeFailure();
+        return nullptr;
     }
     UserStream in(cookedMeshFile, "rb");
-    if (!in.isOpen()) return nullptr;
+    if (!in.isOpen()) {
+        why = gameFileFailure();
+        return nullptr;
+    }
+    // Another game in the same run-time tree may have put its own file in
+    // place since: read only the one written here.
+    if (!in.readsFileWrittenBy(out)) {
+        why = "replaced by another writer";
+        return nullptr;
+    }
     return physicsSdk->createTriangleMesh(in);
+}
+
+// The level's collision-mesh file, for console lines.
+const char* levelMeshFileName() {
+    const char* name = currentMap ? currentMap->getLevelGeometryFile() : nullptr;
+    return name ? name : "(no level)";
 }
 }  // namespace
 
@@ -161,12 +262,22 @@ NxActor* createLevelMeshActor() {
     meshDesc.triangles = geometry.indices.data();
     meshDesc.flags = 0;
 
-    NxTriangleMesh* mesh = cookThroughFile(meshDesc);
-    if (!mesh) {
-        std::printf("Could not cook the level mesh through %s: building it from memory\n", cookedMeshFile);
+    std::string why;
+    NxTriangleMesh* mesh = cookThroughFile(meshDesc, why);
+    // A mesh the engine refused for what it is would be refused from memory too.
+    if (!mesh && !physicsSdk->getMeshRefusal()) {
+        if (why.empty())
+            std::printf("Could not cook the level mesh through %s: building it from memory\n", cookedMeshFile);
+        else
+            std::printf("Could not cook the level mesh through %s (%s): building it from memory\n", cookedMeshFile,
+                        why.c_str());
         mesh = physicsSdk->createTriangleMeshFromDesc(meshDesc);
     }
-    if (!mesh) return nullptr;
+    if (!mesh) {
+        if (const char* refusal = physicsSdk->getMeshRefusal())
+            std::printf("Level mesh %s refused (%s): no level collision actor\n", levelMeshFileName(), refusal);
+        return nullptr;
+    }
 
     NxTriangleMeshShapeDesc shapeDesc;
     shapeDesc.meshData = mesh;

@@ -3,10 +3,13 @@
 // cooking stream, the balls and pushes, stepping, the contact handler.
 #include "physics/physics_world.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -56,6 +59,8 @@ void setFloorGeometry(int cells, float halfSize, float y) {
         }
     buildLevelGeometryArrays();
 }
+
+void cookFloorInto(const char* file, int cells);
 
 // A level that only records what physics start-up asks of it.
 class RecordingMap : public StubMap {
@@ -309,16 +314,216 @@ TEST_F(WorldTest, TwoStrayPointsTakePartInNoTriangle) {
     EXPECT_EQ(counts[1], 2u);
 }
 
+// The names in the working directory, "." and ".." left out.
+std::vector<std::string> folderNames() {
+    std::vector<std::string> names;
+    DIR* folder = opendir(".");
+    while (dirent* entry = folder ? readdir(folder) : nullptr)
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.push_back(entry->d_name);
+    if (folder) closedir(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(WorldTest, UnwritableCookedFileBuildsTheMeshFromMemory) {
     // A folder in the way makes the file unwritable whoever runs the test.
     ASSERT_EQ(mkdir("cooked.bin", 0755), 0);
     const std::string out = initCaptured();
     ASSERT_NE(physicsScene, nullptr);
     ASSERT_NE(levelMeshActor, nullptr);
-    EXPECT_NE(out.find("building it from memory"), std::string::npos) << out;
+    EXPECT_EQ(countOf(out, "\n"), 5u) << "one line besides the usual four: " << out;
+    EXPECT_NE(out.find("Could not cook the level mesh through cooked.bin (Is a directory): building it from memory\n"),
+              std::string::npos)
+        << out;
+    // The folder stays as it was, and nothing half written is left beside it.
+    struct stat info {};
+    ASSERT_EQ(lstat("cooked.bin", &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"cooked.bin"});
     // And it carries the balls: the heavy ball lands on it.
     for (int i = 0; i < 120; ++i) frame();
     EXPECT_NEAR(gforceBall->getGlobalPosition().y, 1.5f, 0.05f);
+}
+
+// Whatever else bears the name (a pipe, which once made the start wait for
+// ever, a link to a file or to nothing), the start neither waits nor writes
+// through it: the name becomes a new regular file holding this start's mesh,
+// and a linked file keeps its bytes. Run in a child that an alarm stops, so
+// that a start that waits fails the test instead of hanging it.
+TEST_F(WorldTest, CookedNameHeldByAPipeOrALinkIsReplacedWithoutWaiting) {
+    struct Case {
+        const char* what;
+        int (*make)();
+    };
+    const Case cases[] = {
+        {"pipe", [] { return mkfifo("cooked.bin", 0644); }},
+        {"link to a file", [] { return symlink("kept.bin", "cooked.bin"); }},
+        {"link to nothing", [] { return symlink("missing.bin", "cooked.bin"); }},
+        {"hard link", [] { return link("kept.bin", "cooked.bin"); }},
+    };
+    for (const Case& c : cases) {
+        writeFile("kept.bin", {'k', 'e', 'p', 't'});
+        ASSERT_EQ(c.make(), 0) << c.what;
+        EXPECT_EXIT(
+            {
+                alarm(20);
+                initPhysics();
+                struct stat info {};
+                const bool regular = lstat("cooked.bin", &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+                std::_Exit(levelMeshActor && regular &&
+                                   readFile("cooked.bin").size() == 16u + 384u * 12u + 128u * 12u + 4u
+                               ? 0
+                               : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.what;
+        EXPECT_EQ(readFile("kept.bin"), (std::vector<unsigned char>{'k', 'e', 'p', 't'})) << c.what;
+        std::remove("cooked.bin");
+    }
+}
+
+TEST_F(WorldTest, ReadingTheCookedNameNeverWaitsOnAPipe) {
+    ASSERT_EQ(mkfifo("cooked.bin", 0644), 0);
+    testing::internal::CaptureStdout();
+    {
+        UserStream in("cooked.bin", "rb");  // with no writer, an open that waits would never return
+        EXPECT_FALSE(in.isOpen());
+        in.readU32();
+        EXPECT_STREQ(in.failedCheck(), "r");
+    }
+    EXPECT_EQ(countOf(testing::internal::GetCapturedStdout(), "\n"), 1u);
+}
+
+// A second game in the same run-time tree reads "cooked.bin" in a loop while
+// this one rewrites it with two meshes in turn: every read finds one of the
+// two whole.
+TEST_F(WorldTest, AReaderNeverSeesAHalfWrittenCookedFile) {
+    cookFloorInto("a.bin", 40);
+    cookFloorInto("b.bin", 25);
+    const std::vector<unsigned char> a = readFile("a.bin"), b = readFile("b.bin");
+    ASSERT_GT(a.size(), 100000u);
+    ASSERT_NE(a.size(), b.size());
+    writeFile("cooked.bin", a);
+    std::atomic<bool> writing{true};
+    std::atomic<int> reads{0}, torn{0};
+    std::thread reader([&] {
+        while (writing) {
+            std::vector<unsigned char> seen;
+            {
+                UserStream in("cooked.bin", "rb");
+                if (in.isOpen()) {
+                    std::fseek(in.file, 0, SEEK_END);
+                    seen.resize(std::size_t(std::ftell(in.file)));
+                    std::rewind(in.file);
+                    if (!seen.empty()) in.readBlock(seen.data(), std::uint32_t(seen.size()));
+                }
+            }
+            ++reads;
+            if (seen != a && seen != b) ++torn;
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    int writes = 0;
+    while (std::chrono::steady_clock::now() < until || reads < 50) {
+        const std::vector<unsigned char>& next = writes % 2 ? a : b;
+        UserStream out("cooked.bin", "wb");
+        // In pieces, as the cooking writes.
+        for (std::size_t at = 0; at < next.size(); at += 4096)
+            out.writeBlock(next.data() + at, std::uint32_t(std::min<std::size_t>(4096, next.size() - at)));
+        EXPECT_TRUE(out.close());
+        ++writes;
+    }
+    writing = false;
+    reader.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads during " << writes << " writes";
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"a.bin", "b.bin", "cooked.bin"}));
+}
+
+TEST_F(WorldTest, AFailedRewriteLeavesTheOldFile) {
+    writeFile("cooked.bin", {'o', 'l', 'd'});
+    testing::internal::CaptureStdout();
+    {
+        UserStream out("cooked.bin", "wb");
+        out.writeU32(7);
+        out.writeBlock(nullptr, 4);  // a transfer that fails
+        EXPECT_FALSE(out.close());
+        EXPECT_EQ(out.closeFailure(), "");  // the transfer said why
+    }
+    EXPECT_EQ(countOf(testing::internal::GetCapturedStdout(), "\n"), 1u);
+    EXPECT_EQ(readFile("cooked.bin"), (std::vector<unsigned char>{'o', 'l', 'd'}));
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"cooked.bin"});
+}
+
+// The read-back takes only the file this start wrote: when another writer
+// has put its own in place since, it is not taken for this start's mesh.
+TEST_F(WorldTest, TheReadBackKnowsTheFileItsWriterPutInPlace) {
+    UserStream out("cooked.bin", "wb");
+    out.writeU32(1);
+    ASSERT_TRUE(out.close());
+    {
+        UserStream in("cooked.bin", "rb");
+        EXPECT_TRUE(in.readsFileWrittenBy(out));
+    }
+    writeFile("other.bin", {1, 0, 0, 0});
+    ASSERT_EQ(std::rename("other.bin", "cooked.bin"), 0);
+    UserStream in("cooked.bin", "rb");
+    EXPECT_FALSE(in.readsFileWrittenBy(out));
+}
+
+// A level mesh that would take the engine too long to prepare (a fan of thin
+// triangles round one centre: each overlaps all the others) is refused with
+// one line naming the level's file, before the balls are made; the play
+// frame then goes back to the menu as for any level without its mesh. Not
+// even the from-memory route is tried: it would be refused again.
+TEST_F(WorldTest, LevelMeshTooCostlyToPrepareIsRefusedWithOneLineNamingItsFile) {
+    RecordingMap map;
+    currentMap = &map;
+    levelGeometry = LevelGeometry();
+    const int segments = 3000;
+    const double step = 6.283185307179586 / segments;
+    for (int i = 0; i < segments; ++i) {
+        const double corners[9] = {0,
+                                   0,
+                                   0,
+                                   10 * std::cos(i * step),
+                                   0,
+                                   10 * std::sin(i * step),
+                                   10 * std::cos((i + 1) * step),
+                                   0,
+                                   10 * std::sin((i + 1) * step)};
+        levelGeometry.coords.insert(levelGeometry.coords.end(), corners, corners + 9);
+    }
+    buildLevelGeometryArrays();
+    const std::string out = initCaptured();
+    ASSERT_NE(physicsScene, nullptr);
+    EXPECT_EQ(levelMeshActor, nullptr);
+    EXPECT_NE(gforceBall, nullptr);
+    EXPECT_EQ(out,
+              "Level mesh none.fbx refused (too costly to prepare: its 3000 triangles overlap more than 4192000 "
+              "times): no level collision actor\n"
+              "Creating Sphere \nCreating Sphere \nCreating Sphere \nStarting PhysX \n");
+    EXPECT_EQ(map.initCalls, 1);
+}
+
+// The same triangle given over and over is kept once: the level starts at
+// once, on a floor of the 128 triangles and the one repeated.
+TEST_F(WorldTest, RepeatedTrianglesOfTheLevelMeshAreCookedOnce) {
+    setFloorGeometry(8, 20, 0);
+    const double triangle[9] = {0, 1, 0, 0, 1, 5, 5, 1, 0};
+    for (int i = 0; i < 30000; ++i) levelGeometry.coords.insert(levelGeometry.coords.end(), triangle, triangle + 9);
+    levelGeometry.coords.insert(levelGeometry.coords.begin(), levelGeometry.vertices.begin(),
+                                levelGeometry.vertices.end());
+    buildLevelGeometryArrays();
+    ASSERT_EQ(levelGeometry.vertexCount, 384 + 90000);
+    initCaptured();
+    ASSERT_NE(levelMeshActor, nullptr);
+    const std::vector<unsigned char> cooked = readFile("cooked.bin");
+    ASSERT_GE(cooked.size(), 16u);
+    std::uint32_t counts[2];
+    std::memcpy(counts, cooked.data() + 8, 8);
+    EXPECT_EQ(counts[0], 384u + 90000u);  // every point is still written
+    EXPECT_EQ(counts[1], 129u);
 }
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -92,27 +93,67 @@ struct MeshArrays {
     std::vector<int> indices;
 };
 
-// Our own arrays, Bullet's BVH over them, internal edge info.
+// Our own arrays, Bullet's BVH over them and (once prepared) the internal
+// edge info.
 class MeshImpl final : public NxTriangleMesh {
 public:
-    // Takes checked arrays (every vertex finite, every index in range).
+    // Takes checked arrays (every vertex finite, every index in range) and
+    // builds the BVH.
     explicit MeshImpl(MeshArrays arrays);
+    // Bullet's internal-edge info, which the contact smoothing reads. Its
+    // cost is its visits: from every triangle, each other triangle whose
+    // bounding box overlaps its own (as the BVH reports them). Returns the
+    // visits made; once they pass `limit` the rest is skipped (the answer is
+    // then above `limit`, and the mesh not fit for use).
+    std::uint64_t prepareEdges(std::uint64_t limit);
     // Read back by tests (nx_testing.h).
     unsigned getTriangleCount() const { return static_cast<unsigned>(arrays_.indices.size() / 3); }
     btBvhTriangleMeshShape* shape() const { return shape_.get(); }
 
 private:
+    // Bullet's mesh shape, whose triangle queries are counted (and cut
+    // short) while the edges are prepared.
+    class CountedShape final : public btBvhTriangleMeshShape {
+    public:
+        using btBvhTriangleMeshShape::btBvhTriangleMeshShape;
+        void processAllTriangles(btTriangleCallback* callback, const btVector3& low,
+                                 const btVector3& high) const override;
+        bool counting = false;
+        std::uint64_t limit = 0;
+        mutable std::uint64_t visits = 0, queries = 0;
+    };
+
     MeshArrays arrays_;
     btTriangleIndexVertexArray array_;
     btTriangleInfoMap edgeInfo_;
     std::unique_ptr<btBvhTriangleMeshShape> shape_;
 };
 
-// A mesh built straight from a descriptor; null (and a console line) for an
-// empty or damaged one.
-std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc);
+// Drops the triangles that add nothing to a mesh: those whose corners span
+// no area (two in one place, or all three on one line) and repeats of an
+// earlier triangle (the same three corners in the same turning order, from
+// any corner; the other turning order is the other face). The order of the
+// rest and every vertex stay as they were. Returns how many were dropped.
+std::size_t dropFlatAndRepeatedTriangles(MeshArrays& arrays);
+// The most edge visits (MeshImpl::prepareEdges) a mesh of this many
+// triangles may cost.
+std::uint64_t edgeVisitBudget(std::size_t triangles);
+
+// What the last mesh creation made of a sound mesh (both empty for a damaged
+// input).
+struct MeshReport {
+    std::string refusal;           // why it was refused, in a few words; empty when it was not
+    std::uint64_t edgeVisits = 0;  // what its edge preparation cost, also when cut short
+};
+// A mesh built straight from a descriptor, its flat and repeated triangles
+// dropped first; null (and a console line) for an empty or damaged one.
+std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc, MeshReport& report);
 // A mesh read from a cooked stream; null (and a console line) for a damaged one.
-std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream);
+std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream, MeshReport& report);
+// Both also give null, without a line, for a sound mesh that keeps no
+// triangle with an area or whose edges would cost more visits than its
+// budget; the report then says why.
+
 // Bullet's contact-added callback: smooths contacts on inner mesh edges.
 bool adjustMeshEdgeContact(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
                            const btCollisionObjectWrapper* wrap1, int partId1, int index1);
@@ -335,11 +376,17 @@ public:
         return parameter >= 0 && parameter < kParameterCount ? parameters_[parameter] : 0.0f;
     }
     int remoteDebuggerPort() const { return remoteDebuggerPort_; }
+    std::uint64_t lastEdgeVisits() const { return meshReport_.edgeVisits; }
     NxScene* createScene(const NxSceneDesc& desc) override;
     void releaseScene(NxScene& scene) override;
-    NxTriangleMesh* createTriangleMesh(const NxStream& stream) override { return keep(meshFromCookedStream(stream)); }
+    NxTriangleMesh* createTriangleMesh(const NxStream& stream) override {
+        return keep(meshFromCookedStream(stream, meshReport_));
+    }
     NxTriangleMesh* createTriangleMeshFromDesc(const NxTriangleMeshDesc& desc) override {
-        return keep(meshFromDesc(desc));
+        return keep(meshFromDesc(desc, meshReport_));
+    }
+    const char* getMeshRefusal() const override {
+        return meshReport_.refusal.empty() ? nullptr : meshReport_.refusal.c_str();
     }
     void connectRemoteDebugger(const char* host, int port, unsigned eventMask) override;
     void release() override { delete this; }
@@ -350,6 +397,7 @@ private:
 
     std::vector<std::unique_ptr<SceneImpl>> scenes_;
     std::vector<std::unique_ptr<MeshImpl>> meshes_;
+    MeshReport meshReport_;
     int remoteDebuggerPort_ = 0;
     float parameters_[kParameterCount] = {};
 };

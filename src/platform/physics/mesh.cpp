@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,19 @@ namespace {
 
 constexpr std::uint32_t kCookedMagic = 0x4D435651;  // "QVCM" in memory on little-endian hosts
 constexpr std::uint32_t kCookedVersion = 1;
+
+// Preparing a mesh's inner edges (Bullet's internal-edge info) looks, from
+// every triangle, at each other triangle whose bounding box overlaps its
+// own: its time follows the number of these visits, 35 to 45 ns each, and
+// up to 220 ns where many triangles share one edge (measured with
+// bench/physics/mesh_prep_bench). A plain grid makes 15 to 17 visits per
+// triangle, the generated levels' meshes 23 to 27. A mesh may make 64 per
+// triangle, plus a fixed allowance (under a second even at 220 ns a visit)
+// that lets every mesh of up to 2,000 triangles through. Beyond that a
+// level start would take many times what a plain mesh of its size takes:
+// 30,000 triangles on one spot took 40 s.
+constexpr std::uint64_t kEdgeVisitsPerTriangle = 64;
+constexpr std::uint64_t kEdgeVisitsAlways = 4000000;
 
 // FNV-1a over raw bytes, continued from `hash`.
 std::uint32_t fnv1a(const void* data, std::size_t size, std::uint32_t hash = 2166136261u) {
@@ -82,19 +96,63 @@ bool readArray(const NxStream& stream, std::vector<T>& out, std::size_t count) {
     return true;
 }
 
+// A triangle's three corners, each with -0 made +0 (one place), turned to
+// start at the least: the same for every corner the triangle is given from,
+// in the same turning order. The two faces of a wall (one triangle given in
+// both turning orders, as where two boxes of a level touch) stay two.
+using TriangleCorners = std::array<std::array<float, 3>, 3>;
+
+TriangleCorners cornersOf(const MeshArrays& arrays, std::size_t triangle) {
+    TriangleCorners corners;
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t a = 0; a < 3; ++a)
+            corners[k][a] = arrays.vertices[std::size_t(arrays.indices[triangle * 3 + k]) * 3 + a] + 0.0f;
+    std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
+    return corners;
+}
+
+std::uint64_t hashOf(const TriangleCorners& corners) {
+    std::uint32_t words[9];
+    std::memcpy(words, corners.data(), sizeof words);
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+    for (std::uint32_t word : words) hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+    return hash ^ (hash >> 31);
+}
+
+// The corners span no area: their cross product is zero (in double, from
+// the floats as given).
+bool isFlat(const TriangleCorners& c) {
+    const double ux = double(c[1][0]) - c[0][0], uy = double(c[1][1]) - c[0][1], uz = double(c[1][2]) - c[0][2];
+    const double vx = double(c[2][0]) - c[0][0], vy = double(c[2][1]) - c[0][1], vz = double(c[2][2]) - c[0][2];
+    return uy * vz - uz * vy == 0 && uz * vx - ux * vz == 0 && ux * vy - uy * vx == 0;
+}
+
+// Passes each triangle a query reports on, counting it.
+struct CountingCallback final : btTriangleCallback {
+    CountingCallback(btTriangleCallback* to, std::uint64_t& count) : inner(to), visits(count) {}
+    void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+        ++visits;
+        inner->processTriangle(triangle, partId, triangleIndex);
+    }
+    btTriangleCallback* inner;
+    std::uint64_t& visits;
+};
+
 class CookingImpl final : public NxCookingInterface {
 public:
     bool initCooking() override { return true; }
     // Writes: magic, version, vertex count, triangle count, vertices (3
     // floats each), indices (3 x 32-bit each), FNV-1a checksum of the counts
-    // and arrays. Host byte order.
+    // and arrays. Host byte order. Flat and repeated triangles are dropped
+    // first; the vertices stay as given.
     bool cookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) override {
         MeshArrays arrays;
         if (!copyMeshArrays(desc, arrays)) return false;
+        dropFlatAndRepeatedTriangles(arrays);
         stream.writeU32(kCookedMagic);
         stream.writeU32(kCookedVersion);
         stream.writeU32(desc.numVertices);
-        stream.writeU32(desc.numTriangles);
+        stream.writeU32(static_cast<std::uint32_t>(arrays.indices.size() / 3));
         stream.writeBlock(arrays.vertices.data(), static_cast<std::uint32_t>(arrays.vertices.size() * sizeof(float)));
         stream.writeBlock(arrays.indices.data(), static_cast<std::uint32_t>(arrays.indices.size() * sizeof(int)));
         stream.writeU32(cookedChecksum(arrays));
@@ -115,20 +173,96 @@ MeshImpl::MeshImpl(MeshArrays arrays) : arrays_(std::move(arrays)) {
     part.m_indexType = PHY_INTEGER;
     part.m_vertexType = PHY_FLOAT;
     array_.addIndexedMesh(part, PHY_INTEGER);
-    shape_ = std::make_unique<btBvhTriangleMeshShape>(&array_, true, true);
-    btGenerateInternalEdgeInfo(shape_.get(), &edgeInfo_);
+    shape_ = std::make_unique<CountedShape>(&array_, true, true);
 }
 
-std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc) {
+void MeshImpl::CountedShape::processAllTriangles(btTriangleCallback* callback, const btVector3& low,
+                                                 const btVector3& high) const {
+    if (!counting) {
+        btBvhTriangleMeshShape::processAllTriangles(callback, low, high);
+        return;
+    }
+    // Every query of the edge preparation is one triangle's own box, which
+    // the BVH reports along with the others.
+    if (visits > limit + queries) return;  // past the budget: the rest is skipped
+    ++queries;
+    CountingCallback counter(callback, visits);
+    btBvhTriangleMeshShape::processAllTriangles(&counter, low, high);
+}
+
+std::uint64_t MeshImpl::prepareEdges(std::uint64_t limit) {
+    auto* shape = static_cast<CountedShape*>(shape_.get());
+    shape->counting = true;
+    shape->limit = limit;
+    shape->visits = shape->queries = 0;
+    btGenerateInternalEdgeInfo(shape, &edgeInfo_);
+    shape->counting = false;
+    return shape->visits > shape->queries ? shape->visits - shape->queries : 0;
+}
+
+std::size_t dropFlatAndRepeatedTriangles(MeshArrays& arrays) {
+    const std::size_t count = arrays.indices.size() / 3;
+    // Open addressing, at most half full: each slot holds a kept triangle + 1
+    // (its indices already moved to their new place), or 0.
+    std::size_t slots = 16;
+    while (slots < 2 * count) slots *= 2;
+    std::vector<std::uint32_t> table(slots, 0);
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < count; ++t) {
+        const TriangleCorners corners = cornersOf(arrays, t);
+        if (isFlat(corners)) continue;
+        std::size_t slot = hashOf(corners) & (slots - 1);
+        while (table[slot] != 0 && cornersOf(arrays, table[slot] - 1) != corners) slot = (slot + 1) & (slots - 1);
+        if (table[slot] != 0) continue;  // a repeat
+        std::copy_n(arrays.indices.begin() + std::ptrdiff_t(t * 3), 3,
+                    arrays.indices.begin() + std::ptrdiff_t(kept * 3));
+        table[slot] = static_cast<std::uint32_t>(++kept);
+    }
+    arrays.indices.resize(kept * 3);
+    return count - kept;
+}
+
+std::uint64_t edgeVisitBudget(std::size_t triangles) {
+    return kEdgeVisitsAlways + kEdgeVisitsPerTriangle * std::uint64_t(triangles);
+}
+
+namespace {
+
+// The mesh with its edges prepared, or null with the report's refusal set.
+std::unique_ptr<MeshImpl> buildMesh(MeshArrays arrays, MeshReport& report) {
+    const std::size_t triangles = arrays.indices.size() / 3;
+    if (triangles == 0) {
+        report.refusal = "none of its triangles has an area";
+        return nullptr;
+    }
+    auto mesh = std::make_unique<MeshImpl>(std::move(arrays));
+    const std::uint64_t budget = edgeVisitBudget(triangles);
+    report.edgeVisits = mesh->prepareEdges(budget);
+    if (report.edgeVisits > budget) {
+        char why[128];
+        std::snprintf(why, sizeof why, "too costly to prepare: its %zu triangles overlap more than %llu times",
+                      triangles, static_cast<unsigned long long>(budget));
+        report.refusal = why;
+        return nullptr;
+    }
+    return mesh;
+}
+
+}  // namespace
+
+std::unique_ptr<MeshImpl> meshFromDesc(const NxTriangleMeshDesc& desc, MeshReport& report) {
+    report = MeshReport();
     MeshArrays arrays;
     if (!copyMeshArrays(desc, arrays)) {
         std::printf("Triangle mesh refused: empty or damaged mesh description\n");
         return nullptr;
     }
-    return std::make_unique<MeshImpl>(std::move(arrays));
+    dropFlatAndRepeatedTriangles(arrays);
+    return buildMesh(std::move(arrays), report);
 }
 
-std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream) {
+std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream, MeshReport& report) {
+    report = MeshReport();
     auto refuse = [](const char* why) -> std::unique_ptr<MeshImpl> {
         std::printf("Cooked mesh refused: %s\n", why);
         return nullptr;
@@ -141,7 +275,9 @@ std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream) {
     const std::uint32_t triangleCount = stream.readU32();
     if (stream.failed()) return refuse("short read");
     if (version != kCookedVersion) return refuse("unknown version");
-    if (vertexCount == 0 || triangleCount == 0 || vertexCount > kMaxCookedCount || triangleCount > kMaxCookedCount)
+    // No triangle is not damage: the cooking drops flat and repeated ones,
+    // and may have dropped every one (buildMesh then refuses the mesh).
+    if (vertexCount == 0 || vertexCount > kMaxCookedCount || triangleCount > kMaxCookedCount)
         return refuse("counts out of range");
     MeshArrays arrays;
     if (!readArray(stream, arrays.vertices, std::size_t(vertexCount) * 3)) return refuse("short read");
@@ -150,7 +286,7 @@ std::unique_ptr<MeshImpl> meshFromCookedStream(const NxStream& stream) {
     if (stream.failed()) return refuse("short read");
     if (cookedChecksum(arrays) != checksum) return refuse("bad checksum");
     if (const char* fault = arraysFault(arrays)) return refuse(fault);
-    return std::make_unique<MeshImpl>(std::move(arrays));
+    return buildMesh(std::move(arrays), report);
 }
 
 // Smooths contacts on inner edges of triangle meshes (no bounce where two

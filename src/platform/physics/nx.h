@@ -344,6 +344,12 @@ public:
     // Builds a mesh straight from a descriptor (used when the cooked file
     // cannot be written or read back).
     virtual NxTriangleMesh* createTriangleMeshFromDesc(const NxTriangleMeshDesc& desc) = 0;
+    // Why the last of the two calls above made no mesh of a sound stream or
+    // descriptor, in a few words for a console line: none of its triangles
+    // has an area, or they crowd together so that preparing the mesh would
+    // take too long for its size. Null when that call made its mesh or
+    // found its input damaged (it then printed its own line).
+    virtual const char* getMeshRefusal() const { return nullptr; }
     // Remote debugger: only the local machine; never blocks a frame.
     virtual void connectRemoteDebugger(const char* host, int port, unsigned eventMask) = 0;
     virtual void release() = 0;

@@ -4,6 +4,8 @@
 // answers zero, false or the identity.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/physics/nx.h"
 
 namespace nx_testing {
@@ -40,5 +42,10 @@ float dynamicFriction(const NxMaterial& material);
 
 // Triangles of a mesh the SDK created.
 unsigned triangleCount(const NxTriangleMesh& mesh);
+// How many times the SDK's last mesh creation, while it prepared the mesh's
+// edges, looked from one triangle at another whose bounding box overlaps its
+// own: what that preparation cost, also when it was cut short and the mesh
+// refused. 0 when that creation found its input damaged.
+std::uint64_t lastEdgeVisits(const NxPhysicsSDK& sdk);
 
 }  // namespace nx_testing

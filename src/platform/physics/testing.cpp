@@ -56,4 +56,8 @@ float dynamicFriction(const NxMaterial& material) {
 
 unsigned triangleCount(const NxTriangleMesh& mesh) { return readBack(mesh, &MeshImpl::getTriangleCount, 0u); }
 
+std::uint64_t lastEdgeVisits(const NxPhysicsSDK& sdk) {
+    return readBack(sdk, &SdkImpl::lastEdgeVisits, std::uint64_t(0));
+}
+
 }  // namespace nx_testing

@@ -915,4 +915,212 @@ TEST_F(EngineTest, DamagedCookedStreamsAreRefused) {
     EXPECT_NE(sdk->createTriangleMesh(good), nullptr);
 }
 
+// ---------------------------------------------------------------------------
+// What preparing a mesh may cost: flat and repeated triangles are dropped,
+// and a mesh whose triangles crowd together is refused.
+
+// Triangles given corner by corner (every corner its own vertex).
+struct Soup {
+    void add(NxVec3 a, NxVec3 b, NxVec3 c) {
+        for (const NxVec3& p : {a, b, c}) {
+            indices.push_back(std::uint32_t(points.size() / 3));
+            points.insert(points.end(), {p.x, p.y, p.z});
+        }
+    }
+    // Thin triangles round one centre: every one's box holds the centre, so
+    // each overlaps all the others.
+    static Soup fan(int segments) {
+        Soup s;
+        const float step = 6.2831853f / float(segments);
+        for (int i = 0; i < segments; ++i)
+            s.add(NxVec3(0, 0, 0), NxVec3(10 * std::cos(i * step), 0, 10 * std::sin(i * step)),
+                  NxVec3(10 * std::cos((i + 1) * step), 0, 10 * std::sin((i + 1) * step)));
+        return s;
+    }
+    NxTriangleMeshDesc desc() const {
+        NxTriangleMeshDesc d;
+        d.numVertices = unsigned(points.size() / 3);
+        d.numTriangles = unsigned(indices.size() / 3);
+        d.pointStrideBytes = 12;
+        d.triangleStrideBytes = 12;
+        d.points = points.data();
+        d.triangles = indices.data();
+        return d;
+    }
+    std::vector<float> points;
+    std::vector<std::uint32_t> indices;
+};
+
+std::uint32_t cookedWord(const MemoryStream& stream, std::size_t at) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, stream.bytes.data() + at, 4);
+    return word;
+}
+
+TEST_F(EngineTest, FlatAndRepeatedTrianglesAreDroppedBeforeCooking) {
+    const NxVec3 a(0, 0, 0), b(0, 0, 1), c(1, 0, 0), d(1, 0, 1);
+    const float up = std::nextafter(1.0f, 2.0f);
+    struct Case {
+        const char* what;
+        NxVec3 p, q, r;
+        bool kept;
+    };
+    // After the two triangles a b c and c b d.
+    const Case cases[] = {
+        {"the same corners", a, b, c, false},
+        {"the same, from another corner", b, c, a, false},
+        {"the same, from the last corner", d, c, b, false},
+        {"the other face (other turning order)", a, c, b, true},
+        {"-0 for +0", NxVec3(-0.0f, 0, -0.0f), b, c, false},
+        {"moved by the least step", NxVec3(0, 0, 0), b, NxVec3(up, 0, 0), true},
+        {"two corners in one place", a, a, d, false},
+        {"three corners on one line", a, NxVec3(0.5f, 0, 0.5f), d, false},
+        {"a new triangle", a, d, NxVec3(0, 1, 0), true},
+    };
+    NxCookingInterface* cooking = NxGetCookingLib(NxSdkVersion);
+    for (const Case& k : cases) {
+        Soup soup;
+        soup.add(a, b, c);
+        soup.add(c, b, d);
+        soup.add(k.p, k.q, k.r);
+        soup.add(d, b, NxVec3(0, 2, 0));  // after the dropped one: keeps its place
+        const unsigned kept = k.kept ? 4u : 3u;
+        MemoryStream stream;
+        ASSERT_TRUE(cooking->cookTriangleMesh(soup.desc(), stream)) << k.what;
+        EXPECT_EQ(cookedWord(stream, 8), 12u) << k.what << ": every vertex stays";
+        ASSERT_EQ(cookedWord(stream, 12), kept) << k.what;
+        ASSERT_EQ(stream.bytes.size(), 16u + 12u * 12u + kept * 12u + 4u) << k.what;
+        const std::size_t lastTriangle = 16 + 12 * 12 + (kept - 1) * 12;
+        EXPECT_EQ(cookedWord(stream, lastTriangle), 9u) << k.what;
+        EXPECT_EQ(cookedWord(stream, 16 + 12 * 12 + 12), 3u) << k.what << ": the second triangle stays second";
+        NxTriangleMesh* cooked = sdk->createTriangleMesh(stream);
+        ASSERT_NE(cooked, nullptr) << k.what;
+        EXPECT_EQ(nx_testing::triangleCount(*cooked), kept) << k.what;
+        // The from-memory route drops the same.
+        NxTriangleMesh* fromMemory = sdk->createTriangleMeshFromDesc(soup.desc());
+        ASSERT_NE(fromMemory, nullptr) << k.what;
+        EXPECT_EQ(nx_testing::triangleCount(*fromMemory), kept) << k.what;
+    }
+}
+
+TEST_F(EngineTest, ZeroAndMinusZeroAreOnePlace) {
+    // 100 triangles with corners on the axes, then each again with -0 for
+    // every 0: the second hundred are repeats.
+    Soup soup;
+    for (float sign : {1.0f, -1.0f})
+        for (int i = 0; i < 100; ++i) {
+            const float z = float(i), zero = sign * 0.0f;
+            soup.add(NxVec3(zero, zero, z), NxVec3(zero, zero, z + 1), NxVec3(1, zero, z));
+        }
+    NxTriangleMesh* mesh = sdk->createTriangleMeshFromDesc(soup.desc());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(nx_testing::triangleCount(*mesh), 100u);
+}
+
+TEST_F(EngineTest, OneTriangleRepeatedThirtyThousandTimesIsOneTriangle) {
+    Soup soup;
+    for (int i = 0; i < 30000; ++i) soup.add(NxVec3(0, 0, 0), NxVec3(0, 0, 8), NxVec3(8, 0, 0));
+    MemoryStream stream;
+    ASSERT_TRUE(NxGetCookingLib(NxSdkVersion)->cookTriangleMesh(soup.desc(), stream));
+    NxTriangleMesh* mesh = sdk->createTriangleMesh(stream);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(nx_testing::triangleCount(*mesh), 1u);
+    EXPECT_EQ(nx_testing::lastEdgeVisits(*sdk), 0u);
+    // And it carries a ball.
+    NxTriangleMeshShapeDesc shape;
+    shape.meshData = mesh;
+    NxActorDesc desc;
+    desc.shapes.push_back(&shape);
+    ASSERT_NE(scene->createActor(desc), nullptr);
+    NxActor* b = ball(NxVec3(2, 2, 2));
+    frames(90);
+    EXPECT_NEAR(b->getGlobalPosition().y, 0.5f, 0.05f);
+}
+
+TEST_F(EngineTest, MeshesWhoseTrianglesCrowdTogetherAreRefusedWithoutALine) {
+    // A fan of n segments: each triangle's box overlaps the n - 1 others, so
+    // preparing its edges makes n (n - 1) visits. A mesh may make 64 per
+    // triangle plus 4,000,000: 1,000 segments (999,000) pass; 3,000
+    // (8,997,000, against 4,192,000) do not, nor do 3,000 copies of one
+    // triangle each moved by a hair (not repeats, but all on one spot).
+    struct Case {
+        const char* what;
+        Soup soup;
+        bool refused;
+        std::uint64_t visits;
+        bool fromMemoryToo;  // a refusal costs its budget's work: one route is enough for the others
+    };
+    Soup hairs;
+    for (int i = 0; i < 3000; ++i) hairs.add(NxVec3(1e-6f * float(i), 0, 0), NxVec3(0, 0, 8), NxVec3(8, 0, 0));
+    GridMesh grid(4, 4, 0);
+    grid.unweld();
+    Soup floor;
+    floor.points = grid.points;
+    floor.indices = grid.indices;
+    const Case cases[] = {
+        {"fan of 1,000", Soup::fan(1000), false, 999000, true},
+        {"fan of 3,000", Soup::fan(3000), true, 0, true},
+        {"3,000 copies moved by a hair", hairs, true, 0, false},
+        // 4 x 4 flat cells of two triangles: a triangle's box meets those
+        // of its own cell and of every cell around it (touching counts):
+        // 2 x (4 x 4 + 8 x 6 + 4 x 9) cells' pairs of triangles less the 32
+        // selves, 368.
+        {"a floor", floor, false, 368, true},
+    };
+    NxCookingInterface* cooking = NxGetCookingLib(NxSdkVersion);
+    for (const Case& c : cases) {
+        for (bool cooked : {true, false}) {
+            if (!cooked && !c.fromMemoryToo) continue;
+            MemoryStream stream;
+            ASSERT_TRUE(cooking->cookTriangleMesh(c.soup.desc(), stream)) << c.what;
+            testing::internal::CaptureStdout();
+            NxTriangleMesh* mesh =
+                cooked ? sdk->createTriangleMesh(stream) : sdk->createTriangleMeshFromDesc(c.soup.desc());
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+            EXPECT_EQ(mesh == nullptr, c.refused) << c.what << (cooked ? ", cooked" : ", from memory");
+            const char* refusal = sdk->getMeshRefusal();
+            if (c.refused) {
+                ASSERT_NE(refusal, nullptr) << c.what;
+                EXPECT_NE(std::string(refusal).find("too costly to prepare"), std::string::npos) << refusal;
+                EXPECT_NE(std::string(refusal).find("its 3000 triangles overlap more than 4192000 times"),
+                          std::string::npos)
+                    << refusal;
+                // Cut short within one triangle's visits past the budget,
+                // not carried through (8,997,000 visits for the fan).
+                EXPECT_GT(nx_testing::lastEdgeVisits(*sdk), 4192000u) << c.what;
+                EXPECT_LE(nx_testing::lastEdgeVisits(*sdk), 4192000u + 3000u) << c.what;
+            } else {
+                EXPECT_EQ(refusal, nullptr) << c.what;
+                ASSERT_NE(mesh, nullptr) << c.what;
+                EXPECT_EQ(nx_testing::lastEdgeVisits(*sdk), c.visits) << c.what;
+            }
+        }
+    }
+}
+
+TEST_F(EngineTest, MeshOfOnlyFlatTrianglesIsRefusedAndARefusalIsForgottenByTheNextMesh) {
+    Soup flat;
+    flat.add(NxVec3(0, 0, 0), NxVec3(1, 1, 1), NxVec3(2, 2, 2));
+    flat.add(NxVec3(0, 0, 0), NxVec3(0, 0, 0), NxVec3(2, 0, 2));
+    MemoryStream stream;
+    ASSERT_TRUE(NxGetCookingLib(NxSdkVersion)->cookTriangleMesh(flat.desc(), stream));
+    EXPECT_EQ(cookedWord(stream, 12), 0u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(sdk->createTriangleMesh(stream), nullptr);
+    EXPECT_EQ(sdk->createTriangleMeshFromDesc(flat.desc()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_NE(sdk->getMeshRefusal(), nullptr);
+    EXPECT_STREQ(sdk->getMeshRefusal(), "none of its triangles has an area");
+
+    GridMesh grid(2, 1, 0);
+    EXPECT_NE(sdk->createTriangleMeshFromDesc(grid.desc()), nullptr);
+    EXPECT_EQ(sdk->getMeshRefusal(), nullptr);
+    // A damaged input prints its own line and is no refusal either.
+    testing::internal::CaptureStdout();
+    MemoryStream empty;
+    EXPECT_EQ(sdk->createTriangleMesh(empty), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(sdk->getMeshRefusal(), nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,306 @@
+// Preparing a level's collision mesh as a level start does: cook the
+// triangles, then make the engine's mesh from the cooked bytes (an in-memory
+// stream, so that only the engine's work is timed; and the whole step
+// through "cooked.bin"), and the from-memory route that is taken when
+// "cooked.bin" cannot be used.
+//
+// Meshes: the three generated levels' collision meshes (read through the
+// game's level flow from the run-time tree), a large plain grid, and meshes
+// made to be costly: one triangle repeated, a fan of thin triangles about one
+// centre, repeats moved by a hair (not exact repeats) and many triangles on
+// one edge. Counters: triangles given and kept, and whether the engine
+// refused the mesh.
+//
+//   build/bench/physics/mesh_prep_bench --benchmark_filter=Real   (etc.)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/level_flow.h"
+#include "levels/default_map.h"
+#include "models/models.h"
+#include "physics/physics_world.h"
+#include "platform/physics/nx.h"
+#include "platform/physics/nx_testing.h"
+
+namespace {
+
+// A growable byte buffer as the engine's stream.
+class MemoryStream : public NxStream {
+public:
+    std::uint8_t readU8() const override { return read<std::uint8_t>(); }
+    std::uint16_t readU16() const override { return read<std::uint16_t>(); }
+    std::uint32_t readU32() const override { return read<std::uint32_t>(); }
+    float readF32() const override { return read<float>(); }
+    double readF64() const override { return read<double>(); }
+    void readBlock(void* buffer, std::uint32_t size) const override {
+        if (at_ + size > bytes.size()) {
+            failed_ = true;
+            std::memset(buffer, 0, size);
+            return;
+        }
+        std::memcpy(buffer, bytes.data() + at_, size);
+        at_ += size;
+    }
+    NxStream& writeU8(std::uint8_t v) override { return writeBlock(&v, sizeof v); }
+    NxStream& writeU16(std::uint16_t v) override { return writeBlock(&v, sizeof v); }
+    NxStream& writeU32(std::uint32_t v) override { return writeBlock(&v, sizeof v); }
+    NxStream& writeF32(float v) override { return writeBlock(&v, sizeof v); }
+    NxStream& writeF64(double v) override { return writeBlock(&v, sizeof v); }
+    NxStream& writeBlock(const void* buffer, std::uint32_t size) override {
+        const auto* p = static_cast<const std::uint8_t*>(buffer);
+        bytes.insert(bytes.end(), p, p + size);
+        return *this;
+    }
+    bool failed() const override { return failed_; }
+
+    std::vector<std::uint8_t> bytes;
+
+private:
+    template <typename T>
+    T read() const {
+        T value{};
+        readBlock(&value, sizeof value);
+        return value;
+    }
+    mutable std::size_t at_ = 0;
+    mutable bool failed_ = false;
+};
+
+// Triangles as the level geometry arrives: every corner its own vertex.
+struct Soup {
+    std::vector<float> points;
+    std::vector<std::int32_t> indices;
+    void corner(float x, float y, float z) {
+        indices.push_back(std::int32_t(points.size() / 3));
+        points.insert(points.end(), {x, y, z});
+    }
+    unsigned triangles() const { return unsigned(indices.size() / 3); }
+    NxTriangleMeshDesc desc() const {
+        NxTriangleMeshDesc d;
+        d.numVertices = unsigned(points.size() / 3);
+        d.numTriangles = triangles();
+        d.pointStrideBytes = 12;
+        d.triangleStrideBytes = 12;
+        d.points = points.data();
+        d.triangles = indices.data();
+        return d;
+    }
+};
+
+// Gentle hills of 2 * cells * cells triangles.
+Soup grid(int cells) {
+    Soup s;
+    const float size = 0.5f, half = cells * size / 2;
+    auto corner = [&s](float x, float z) { s.corner(x, 0.3f * std::sin(x * 0.2f) * std::cos(z * 0.15f), z); };
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            const float x0 = -half + i * size, z0 = -half + j * size, x1 = x0 + size, z1 = z0 + size;
+            corner(x0, z0), corner(x0, z1), corner(x1, z0);
+            corner(x1, z0), corner(x0, z1), corner(x1, z1);
+        }
+    return s;
+}
+
+Soup copies(int count, float jitter) {
+    Soup s;
+    for (int i = 0; i < count; ++i) {
+        const float d = jitter * float(i);
+        s.corner(0 + d, 0, 0), s.corner(1, 0 + d, 0), s.corner(0, 0, 1 + d);
+    }
+    return s;
+}
+
+Soup fan(int segments) {
+    Soup s;
+    const float step = 6.2831853f / float(segments);
+    for (int i = 0; i < segments; ++i) {
+        s.corner(0, 0, 0);
+        s.corner(10 * std::cos(i * step), 0, 10 * std::sin(i * step));
+        s.corner(10 * std::cos((i + 1) * step), 0, 10 * std::sin((i + 1) * step));
+    }
+    return s;
+}
+
+// Triangles standing round one edge like the pages of a book.
+Soup book(int pages) {
+    Soup s;
+    for (int i = 0; i < pages; ++i) {
+        const float a = 3.1415926f * float(i) / float(pages);
+        s.corner(0, 0, 0), s.corner(0, 0, 4), s.corner(std::cos(a), std::sin(a), 2);
+    }
+    return s;
+}
+
+// A generated level's collision mesh, read once as the level start reads it
+// (the loader's console lines are dropped).
+const Soup& realLevel(int level) {
+    static std::map<int, Soup> soups;
+    auto found = soups.find(level);
+    if (found != soups.end()) return found->second;
+    Soup& s = soups[level];
+    if (chdir(QV_RUNTIME_TREE) != 0) return s;
+    std::fflush(stdout);
+    const int console = dup(1);
+    const int sink = open("/dev/null", O_WRONLY);
+    dup2(sink, 1);
+    setTextureUploadEnabled(false);
+    currentLevel = level;
+    createLevelMap();
+    const std::size_t n = std::size_t(levelGeometry.vertexCount);
+    s.points.assign(levelGeometry.vertices.begin(), levelGeometry.vertices.begin() + std::ptrdiff_t(n * 3));
+    s.indices.assign(levelGeometry.indices.begin(), levelGeometry.indices.begin() + std::ptrdiff_t(n / 3 * 3));
+    delete currentMap;
+    currentMap = nullptr;
+    resetLevelGeometry();
+    std::fflush(stdout);
+    dup2(console, 1);
+    close(console);
+    close(sink);
+    return s;
+}
+
+// Cook, then make the mesh from the cooked bytes: one level start's engine work.
+void prepare(benchmark::State& state, const Soup& soup) {
+    if (soup.triangles() == 0) {
+        state.SkipWithError("no mesh (build runtime_data)");
+        return;
+    }
+    NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NxSdkVersion);
+    NxCookingInterface* cooking = NxGetCookingLib(NxSdkVersion);
+    const NxTriangleMeshDesc desc = soup.desc();
+    unsigned kept = 0;
+    double visits = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        MemoryStream stream;
+        cooking->cookTriangleMesh(desc, stream);
+        const NxTriangleMesh* mesh = sdk->createTriangleMesh(stream);
+        refused = mesh == nullptr;
+        kept = mesh ? nx_testing::triangleCount(*mesh) : 0;
+        visits = double(nx_testing::lastEdgeVisits(*sdk));
+        state.PauseTiming();  // the SDK keeps its meshes: a fresh one per round
+        sdk->release();
+        sdk = NxCreatePhysicsSDK(NxSdkVersion);
+        state.ResumeTiming();
+    }
+    sdk->release();
+    state.counters["triangles"] = soup.triangles();
+    state.counters["kept"] = kept;
+    state.counters["refused"] = refused;
+    // Edge visits per triangle kept (the preparation's cost); when refused,
+    // the visits made before the preparation was cut short.
+    if (kept)
+        state.counters["visitsPerTriangle"] = visits / kept;
+    else
+        state.counters["visitsBeforeRefusal"] = visits;
+}
+
+// The from-memory route (no cooked stream).
+void prepareFromMemory(benchmark::State& state, const Soup& soup) {
+    NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NxSdkVersion);
+    const NxTriangleMeshDesc desc = soup.desc();
+    bool refused = false;
+    for (auto _ : state) {
+        refused = sdk->createTriangleMeshFromDesc(desc) == nullptr;
+        state.PauseTiming();
+        sdk->release();
+        sdk = NxCreatePhysicsSDK(NxSdkVersion);
+        state.ResumeTiming();
+    }
+    sdk->release();
+    state.counters["triangles"] = soup.triangles();
+    state.counters["refused"] = refused;
+}
+
+// The level start's whole mesh step (createLevelMeshActor): cooked into
+// "cooked.bin" in a scratch folder, read back, the static actor made.
+void throughCookedFile(benchmark::State& state, const Soup& soup) {
+    char folder[] = "/tmp/qv_mesh_prep_XXXXXX";
+    char here[4096];
+    if (!mkdtemp(folder) || !getcwd(here, sizeof here) || chdir(folder) != 0) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    levelGeometry = LevelGeometry();
+    levelGeometry.vertices.assign(soup.points.begin(), soup.points.end());
+    levelGeometry.indices.assign(soup.indices.begin(), soup.indices.end());
+    levelGeometry.vertexCount = int(soup.points.size() / 3);
+    std::fflush(stdout);
+    const int console = dup(1);
+    const int sink = open("/dev/null", O_WRONLY);
+    dup2(sink, 1);  // one console line per refused round
+    bool made = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        physicsSdk = NxCreatePhysicsSDK(NxSdkVersion);
+        NxSceneDesc sceneDesc;
+        physicsScene = physicsSdk->createScene(sceneDesc);
+        state.ResumeTiming();
+        made = createLevelMeshActor() != nullptr;
+        state.PauseTiming();
+        physicsSdk->release();
+        physicsSdk = nullptr;
+        physicsScene = nullptr;
+        state.ResumeTiming();
+    }
+    std::fflush(stdout);
+    dup2(console, 1);
+    close(console);
+    close(sink);
+    levelGeometry = LevelGeometry();
+    std::remove("cooked.bin");
+    if (chdir(here) != 0 || rmdir(folder) != 0) state.SkipWithError("scratch folder left behind");
+    state.counters["triangles"] = soup.triangles();
+    state.counters["refused"] = !made;
+}
+
+void BM_LevelMeshThroughCookedFile(benchmark::State& state) {
+    const int which = int(state.range(0));
+    throughCookedFile(state, which <= 3   ? realLevel(which)
+                             : which == 4 ? grid(408)
+                             : which == 5 ? copies(30000, 0.0f)
+                             : which == 6 ? copies(100000, 0.0f)
+                                          : fan(20000));
+}
+// 1 to 3: the generated levels; 4: the 333k grid; 5, 6: 30,000 and 100,000
+// copies of one triangle; 7: the 20,000 fan.
+BENCHMARK(BM_LevelMeshThroughCookedFile)->DenseRange(1, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RealLevelMesh(benchmark::State& state) { prepare(state, realLevel(int(state.range(0)))); }
+BENCHMARK(BM_RealLevelMesh)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+
+// 408 x 408 cells, two triangles each: 332,928 triangles.
+void BM_Grid(benchmark::State& state) { prepare(state, grid(int(state.range(0)))); }
+BENCHMARK(BM_Grid)->Arg(100)->Arg(408)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CopiesOfOneTriangle(benchmark::State& state) { prepare(state, copies(int(state.range(0)), 0.0f)); }
+BENCHMARK(BM_CopiesOfOneTriangle)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CopiesMovedByAHair(benchmark::State& state) { prepare(state, copies(int(state.range(0)), 1e-6f)); }
+BENCHMARK(BM_CopiesMovedByAHair)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Fan(benchmark::State& state) { prepare(state, fan(int(state.range(0)))); }
+BENCHMARK(BM_Fan)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Book(benchmark::State& state) { prepare(state, book(int(state.range(0)))); }
+BENCHMARK(BM_Book)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FromMemory(benchmark::State& state) {
+    const int which = int(state.range(0));
+    prepareFromMemory(state, which == 0 ? grid(408) : which == 1 ? copies(30000, 0.0f) : fan(20000));
+}
+// 0: the 333k grid, 1: 30,000 copies, 2: the 20,000 fan.
+BENCHMARK(BM_FromMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
