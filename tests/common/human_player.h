@@ -198,6 +198,14 @@ public:
 
     int restartsInPlay = 0;  // physics starts made by the play frame (falls, R)
 
+    // The game never deletes a level object (a new one replaces the pointer);
+    // the harness deletes every one it saw made when it is done.
+    void createLevelMap() override {
+        ForwardingPlayServices::createLevelMap();
+        madeMaps.emplace_back(currentMap);
+    }
+    std::vector<std::unique_ptr<DefaultMap>> madeMaps;
+
     // GL state and drawing: nothing reaches GL.
     void setWireframe(bool) override {}
     void bindFramebuffer(unsigned) override {}
@@ -432,6 +440,7 @@ private:
 
     void tearDown() {
         if (services_) services_->shutdownPhysics();
+        currentMap = nullptr;
         setPlayServicesForTesting(nullptr);
         services_.reset();
         glfw2::glfwTerminate();
