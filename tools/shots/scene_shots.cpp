@@ -1,9 +1,8 @@
 // Pictures of the real game that come out the same on every run: the menu
 // hall at each of its four stops and half-way through a move, and the start
 // view of each level of the level table, with the glowing ball shining on
-// Level 1. The clock
-// stands still and no physics step runs, so two builds that draw alike
-// write the same bytes. To check that a change leaves the pictures as they
+// Level 1. The clock stands still and no physics step runs, so two builds
+// that draw alike write the same bytes. To check that a change leaves the pictures as they
 // were, run it from the run-time tree before and after and compare:
 //
 //   (cd build/data && ../tools/scene_shots /tmp/before)
