@@ -1,9 +1,9 @@
 // The game's sound steps: which sources play, pause, fade and where the menu
 // hall's machines sound. They reach OpenAL only through the play services.
-#include <initializer_list>
+#include "core/game_sounds.h"
 
 #include "core/globals.h"
-#include "core/level_table.h"
+#include "core/globals/level_table.h"
 #include "core/play_services.h"
 
 namespace {
@@ -13,29 +13,27 @@ constexpr float levelMusicGain = 0.3f;
 constexpr float machineGain = 0.2f;
 constexpr double crossFadeStep = 0.01;  // per menu frame: 100 frames from intro to menu music
 
-// Where the four machine sounds of the menu hall stand (world space); the
-// four transformers stand above them at transformerHeight.
-const glm::vec3 machineSpots[4] = {
-    {15.0f, 0.0f, 15.0f}, {15.0f, 0.0f, -15.0f}, {-15.0f, 0.0f, 15.0f}, {-15.0f, 0.0f, -15.0f}};
-constexpr float transformerHeight = 20.0f;
-
-// Applies a step to the eight menu effects: machines 0-3, then transformers 0-3.
-template <typename Step>
-void forEachMenuEffect(Step step) {
-    for (unsigned machine : machineSounds) step(machine);
-    for (unsigned transformer : transformerSounds) step(transformer);
-}
-
 }  // namespace
+
+const MenuSoundRow menuSoundTable[menuSoundCount] = {
+    {&gameGlobals.machineSounds[0], "machine_1.wav", {15.0f, 0.0f, 15.0f}, machineGain},
+    {&gameGlobals.machineSounds[1], "machine_1.wav", {15.0f, 0.0f, -15.0f}, machineGain},
+    {&gameGlobals.machineSounds[2], "machine_1.wav", {-15.0f, 0.0f, 15.0f}, machineGain},
+    {&gameGlobals.machineSounds[3], "machine_1.wav", {-15.0f, 0.0f, -15.0f}, machineGain},
+    {&gameGlobals.transformerSounds[0], "transformer-1.wav", {15.0f, 20.0f, 15.0f}, machineGain},
+    {&gameGlobals.transformerSounds[1], "transformer-1.wav", {15.0f, 20.0f, -15.0f}, machineGain},
+    {&gameGlobals.transformerSounds[2], "transformer-1.wav", {-15.0f, 20.0f, 15.0f}, machineGain},
+    {&gameGlobals.transformerSounds[3], "transformer-1.wav", {-15.0f, 20.0f, -15.0f}, machineGain},
+};
 
 void PlayServices::startUpMusic() {
     introMusic = loadSound("intro.wav");
     menuMusic = loadSound("menu.wav");
-    for (const LevelRow& level : levelTable) *level.music = loadSound(level.musicFile);
+    for (const LevelRow& level : levelTable) levelMusic[levelIndex(level)] = loadSound(level.musicFile);
     // The last level's gain is set first, then the others in order; the
     // intro and menu music keep gain 1.
-    setSourceGain(*lastLevel().music, levelMusicGain);
-    for (int index = 0; index + 1 < levelCount; ++index) setSourceGain(*levelTable[index].music, levelMusicGain);
+    setSourceGain(levelMusic[levelCount - 1], levelMusicGain);
+    for (int index = 0; index + 1 < levelCount; ++index) setSourceGain(levelMusic[index], levelMusicGain);
 }
 
 void PlayServices::enterMenuSounds() {
@@ -43,14 +41,10 @@ void PlayServices::enterMenuSounds() {
     playLooped(menuMusic);
     setSourceGain(menuMusic, 0.0f);
 
-    for (unsigned& machine : machineSounds) machine = loadSound("machine_1.wav");
-    for (unsigned& transformer : transformerSounds) transformer = loadSound("transformer-1.wav");
-    for (int index = 0; index < 4; ++index) {
-        setSourcePosition(machineSounds[index], machineSpots[index]);
-        setSourcePosition(transformerSounds[index], machineSpots[index] + glm::vec3(0.0f, transformerHeight, 0.0f));
-    }
-    forEachMenuEffect([this](unsigned source) { playLooped(source); });
-    forEachMenuEffect([this](unsigned source) { setSourceGain(source, machineGain); });
+    for (const MenuSoundRow& sound : menuSoundTable) *sound.source = loadSound(sound.file);
+    for (const MenuSoundRow& sound : menuSoundTable) setSourcePosition(*sound.source, sound.position);
+    for (const MenuSoundRow& sound : menuSoundTable) playLooped(*sound.source);
+    for (const MenuSoundRow& sound : menuSoundTable) setSourceGain(*sound.source, sound.gain);
 }
 
 void PlayServices::menuCrossFade() {
@@ -66,20 +60,20 @@ void PlayServices::menuCrossFade() {
 }
 
 void PlayServices::pauseMenuSounds() {
-    forEachMenuEffect([this](unsigned source) { pauseSource(source); });
+    for (const MenuSoundRow& sound : menuSoundTable) pauseSource(*sound.source);
     pauseSource(menuMusic);
     pauseSource(introMusic);
 }
 
 void PlayServices::startLevelMusic(int level) {
-    if (const LevelRow* row = findLevel(level)) playLooped(*row->music);
+    if (const LevelRow* row = findLevel(level)) playLooped(levelMusic[levelIndex(*row)]);
 }
 
 void PlayServices::pauseLevelMusic() {
-    for (const LevelRow& level : levelTable) pauseSource(*level.music);
+    for (unsigned music : levelMusic) pauseSource(music);
 }
 
 void PlayServices::resumeMenuSounds() {
-    forEachMenuEffect([this](unsigned source) { playLooped(source); });
+    for (const MenuSoundRow& sound : menuSoundTable) playLooped(*sound.source);
     playLooped(menuMusic);
 }

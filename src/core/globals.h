@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/globals/level_table.h"
 #include "core/menu_layout.h"
 #include "models/sphere.h"
 
@@ -44,13 +45,17 @@ extern Sphere grossePresseModel, kleinePresse2Model, kleinesRadModel, waende2Mod
 
 struct GameGlobals {
     // ---- Pictures (GL texture names), loaded at start-up.
-    unsigned introPicture = 0, level1Picture = 0, level2Picture = 0, level3Picture = 0, endPicture = 0, logoPicture = 0,
-             presentsPicture = 0, pressEnterPicture = 0;
+    unsigned introPicture = 0, endPicture = 0, logoPicture = 0, presentsPicture = 0, pressEnterPicture = 0;
 
     // ---- Sound sources (OpenAL names; 0 = none).
-    unsigned introMusic = 0, menuMusic = 0, level1Music = 0, level2Music = 0, level3Music = 0;
+    unsigned introMusic = 0, menuMusic = 0;
     unsigned machineSounds[4] = {0, 0, 0, 0};
     unsigned transformerSounds[4] = {0, 0, 0, 0};
+
+    // ---- Per level, entry N for row N of the level table: the picture shown
+    // while it loads (GL texture name) and its music (OpenAL source).
+    unsigned levelPictures[levelCount] = {};
+    unsigned levelMusic[levelCount] = {};
 
     // ---- Shader uniforms.
     glm::mat4 projectionMatrix{1.0f};       // camera: eye -> clip
@@ -99,7 +104,7 @@ struct GameGlobals {
     bool panelTrigger = false, panelBusy = false, panelOut = false;
 
     // ---- Levels and play.
-    int currentLevel = 1;              // 1..3
+    int currentLevel = 1;              // a level number of the level table
     DefaultMap* currentMap = nullptr;  // owned; replaced (and freed) at each level start
     bool levelActive = false;
     bool glowMode = false;
@@ -152,20 +157,16 @@ extern const glm::vec3 menuCameraStops[4];
 
 // ---- The code's names for the values of gameGlobals.
 inline auto& introPicture = gameGlobals.introPicture;
-inline auto& level1Picture = gameGlobals.level1Picture;
-inline auto& level2Picture = gameGlobals.level2Picture;
-inline auto& level3Picture = gameGlobals.level3Picture;
 inline auto& endPicture = gameGlobals.endPicture;
 inline auto& logoPicture = gameGlobals.logoPicture;
 inline auto& presentsPicture = gameGlobals.presentsPicture;
 inline auto& pressEnterPicture = gameGlobals.pressEnterPicture;
 inline auto& introMusic = gameGlobals.introMusic;
 inline auto& menuMusic = gameGlobals.menuMusic;
-inline auto& level1Music = gameGlobals.level1Music;
-inline auto& level2Music = gameGlobals.level2Music;
-inline auto& level3Music = gameGlobals.level3Music;
 inline auto& machineSounds = gameGlobals.machineSounds;
 inline auto& transformerSounds = gameGlobals.transformerSounds;
+inline auto& levelPictures = gameGlobals.levelPictures;
+inline auto& levelMusic = gameGlobals.levelMusic;
 inline auto& projectionMatrix = gameGlobals.projectionMatrix;
 inline auto& viewMatrix = gameGlobals.viewMatrix;
 inline auto& modelMatrix = gameGlobals.modelMatrix;

@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "core/level_table.h"
+#include "core/globals/level_table.h"
 
 struct Sphere;
 

@@ -8,7 +8,7 @@
 
 #include "core/ball_control.h"
 #include "core/globals.h"
-#include "core/level_table.h"
+#include "core/globals/level_table.h"
 #include "core/pass_setup.h"
 #include "core/play_services.h"
 #include "core/states.h"
@@ -29,7 +29,7 @@ glm::mat4 savedView{1.0f};
 // Any number that is not a level shows the last level's picture.
 unsigned levelPicture(int level) {
     const LevelRow* row = findLevel(level);
-    return *(row ? row : &lastLevel())->picture;
+    return levelPictures[levelIndex(row ? *row : lastLevel())];
 }
 
 // One full-screen picture as a whole frame, into the window.

@@ -7,7 +7,7 @@
 #include <GL/glew.h>
 
 #include "core/globals.h"
-#include "core/level_flow.h"
+#include "core/globals/level_flow.h"
 #include "core/states.h"
 #include "levels/default_map.h"
 #include "models/models.h"

@@ -4,7 +4,7 @@
 #include "core/start_up.h"
 
 #include "core/globals.h"
-#include "core/level_table.h"
+#include "core/globals/level_table.h"
 #include "core/play_services.h"
 #include "core/states.h"
 #include "models/models.h"
@@ -66,7 +66,7 @@ void startUp() {
     modelMatrix = glm::mat4(1.0f);
 
     *kIntroPicture.texture = loadPictureTexture(kIntroPicture.path);
-    for (const LevelRow& level : levelTable) *level.picture = loadPictureTexture(level.pictureFile);
+    for (const LevelRow& level : levelTable) levelPictures[levelIndex(level)] = loadPictureTexture(level.pictureFile);
     for (const PictureFile& picture : kLaterPictures) *picture.texture = loadPictureTexture(picture.path);
 
     // The glow light's shadow matrices, valid until the glowing ball first shines.

@@ -1,6 +1,6 @@
 // The level interface: what the game core, the physics start-up and the
 // actor drawing ask of the current level. Map1, Map2 and Map3 implement it
-// (through LevelBase, levels/level_base.h); core/level_table.h makes them.
+// (through LevelBase, levels/level_base.h); core/globals/level_table.h makes them.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -5,7 +5,7 @@
 // records with their placements and textures, and the steps every init
 // takes. A level class derives from LevelBase, describes itself in one
 // LevelSetup and keeps its own init, tables and trigger report.
-// Private to src/levels, its tests and the level table (core/level_table.h);
+// Private to src/levels, its tests and the level table (core/globals/level_table.h);
 // the game sees DefaultMap only.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Level 1: a start pad, a button spur, a sliding bridge and the goal pit.
-// Private to src/levels, its tests and the level table (core/level_table.h);
+// Private to src/levels, its tests and the level table (core/globals/level_table.h);
 // the game sees DefaultMap only.
 #pragma once
 

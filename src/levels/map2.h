@@ -1,7 +1,7 @@
 // Level 2, the middle level: platforms that rise and sink, a see-saw, a
 // lift, a shuttling wall, a turning roller and a bridge that sinks some
 // seconds after something has reached it.
-// Private to src/levels, its tests and the level table (core/level_table.h);
+// Private to src/levels, its tests and the level table (core/globals/level_table.h);
 // the game sees DefaultMap only.
 #pragma once
 

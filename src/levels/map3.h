@@ -1,6 +1,6 @@
 // Level 3: a hub with a deep shaft, a dais up a ramp and a far platform over
 // two bridges. Three buttons, pressed in any order, win the level.
-// Private to src/levels, its tests and the level table (core/level_table.h);
+// Private to src/levels, its tests and the level table (core/globals/level_table.h);
 // the game sees DefaultMap only.
 #pragma once
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "core/level_flow.h"
+#include "core/globals/level_flow.h"
 #include "levels/default_map.h"
 #include "models/sphere.h"
 #include "platform/physics/nx.h"

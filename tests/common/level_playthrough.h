@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "core/level_flow.h"
+#include "core/globals/level_flow.h"
 #include "fresh_globals.h"
 #include "levels/default_map.h"
 #include "models/models.h"

@@ -17,9 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "core/game_sounds.h"
 #include "core/globals.h"
+#include "core/globals/level_table.h"
 #include "core/play_services.h"
 #include "levels/default_map.h"
+
+// How the recorder names the music of a level: "level1Music".
+inline std::string levelMusicName(const LevelRow& level) { return "level" + std::to_string(level.number) + "Music"; }
 
 // The name of the sound global that holds a source ("introMusic",
 // "machineSounds[0]"), or the number when none does.
@@ -27,13 +32,12 @@ inline std::string soundSourceName(unsigned source) {
     const struct {
         const char* name;
         unsigned value;
-    } named[] = {{"introMusic", introMusic},
-                 {"menuMusic", menuMusic},
-                 {"level1Music", level1Music},
-                 {"level2Music", level2Music},
-                 {"level3Music", level3Music}};
+    } named[] = {{"introMusic", introMusic}, {"menuMusic", menuMusic}};
     for (const auto& entry : named)
         if (source != 0 && entry.value == source) return entry.name;
+    // A level's music by its number: "level2Music".
+    for (const LevelRow& level : levelTable)
+        if (source != 0 && levelMusic[levelIndex(level)] == source) return levelMusicName(level);
     for (int i = 0; i < 4; ++i) {
         if (source != 0 && machineSounds[i] == source) return "machineSounds[" + std::to_string(i) + "]";
         if (source != 0 && transformerSounds[i] == source) return "transformerSounds[" + std::to_string(i) + "]";
@@ -45,7 +49,8 @@ class CallRecordingServices : public PlayServices {
 public:
     CallRecordingServices() {
         unsigned next = 900;
-        for (unsigned* music : {&introMusic, &menuMusic, &level1Music, &level2Music, &level3Music}) *music = ++next;
+        for (unsigned* music : {&introMusic, &menuMusic}) *music = ++next;
+        for (unsigned& music : levelMusic) music = ++next;
         for (unsigned& source : machineSounds) source = ++next;
         for (unsigned& source : transformerSounds) source = ++next;
     }
@@ -200,20 +205,22 @@ inline std::vector<std::string> join(std::vector<std::string> first, const std::
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
-// One call text for each of the eight machine sounds: machines 0-3, then transformers 0-3.
+// One call text for each of the menu hall's sounds, in the order of their
+// table: machines 0-3, then transformers 0-3.
 inline std::vector<std::string> eachMachineSound(const std::string& call) {
     std::vector<std::string> calls;
-    for (const char* kind : {"machineSounds", "transformerSounds"})
-        for (int i = 0; i < 4; ++i) calls.push_back(call + " " + kind + "[" + std::to_string(i) + "]");
+    for (const MenuSoundRow& sound : menuSoundTable) calls.push_back(call + " " + soundSourceName(*sound.source));
     return calls;
 }
 // Level start: the machine and transformer sounds, the menu music and the intro music paused.
 inline std::vector<std::string> pauseMenuSounds() {
     return join(eachMachineSound("pause"), {"pause menuMusic", "pause introMusic"});
 }
-// The three level musics paused.
+// Every level's music paused, in level-table order.
 inline std::vector<std::string> pauseLevelMusic() {
-    return {"pause level1Music", "pause level2Music", "pause level3Music"};
+    std::vector<std::string> calls;
+    for (const LevelRow& level : levelTable) calls.push_back("pause " + levelMusicName(level));
+    return calls;
 }
 // Change to the menu: the level musics paused, then each machine and
 // transformer sound and the menu music looping and playing.

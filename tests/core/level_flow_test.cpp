@@ -1,17 +1,19 @@
 // Level flow: the level object for the level number and the collision
 // geometry arrays built from the loader's corner list.
-#include "core/level_flow.h"
+#include "core/globals/level_flow.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "core/globals.h"
-#include "core/level_table.h"
+#include "core/globals/level_table.h"
 #include "fresh_globals.h"
 #include "levels/default_map.h"
 #include "levels/map1.h"
@@ -74,7 +76,7 @@ TEST_F(LevelFlowTest, ResetEmptiesTheRecordAndReleasesCoords) {
 TEST_F(LevelFlowTest, UnknownLevelNumberChangesNothing) {
     levelGeometry.coords.assign(9, 3.0);
     buildLevelGeometryArrays();
-    for (int level : {0, 4, -1}) {
+    for (int level : {0, levelCount + 1, -1}) {
         currentLevel = level;
         createLevelMap();
         EXPECT_EQ(currentMap, nullptr) << level;
@@ -95,24 +97,22 @@ TEST_F(LevelFlowTest, MissingCollisionFileGivesAnEmptyMesh) {
     EXPECT_EQ(levelGeometry.vertexCount, 0);
 }
 
-// The level table against the game's three levels: number, loading picture,
-// music, and the level class its factory makes with that level's collision
-// file. Any other number is no level.
-TEST_F(LevelFlowTest, LevelTableHoldsTheThreeLevels) {
+// The level table against the three levels the game ships: number, loading
+// picture, music, and the level class its factory makes with that level's
+// collision file. This is the one place that knows how many levels there
+// are; everything else walks the table.
+TEST_F(LevelFlowTest, LevelTableHoldsTheThreeLevelsTheGameShips) {
     struct Expected {
         int number;
-        unsigned* picture;
         const char* pictureFile;
-        unsigned* music;
         const char* musicFile;
         const std::type_info& levelClass;
         const char* geometryFile;
     };
     const Expected expected[] = {
-        {1, &level1Picture, "Common\\lvl1.tga", &level1Music, "lvl1.wav", typeid(Map1), "Common\\Map01\\testK.fbx"},
-        {2, &level2Picture, "Common\\lvl2.tga", &level2Music, "lvl2.wav", typeid(Map2),
-         "Common\\middleMap\\schinyPhisx.fbx"},
-        {3, &level3Picture, "Common\\lvl3.tga", &level3Music, "lvl3.wav", typeid(Map3), "Common\\Map03\\kollision.fbx"},
+        {1, "Common\\lvl1.tga", "lvl1.wav", typeid(Map1), "Common\\Map01\\testK.fbx"},
+        {2, "Common\\lvl2.tga", "lvl2.wav", typeid(Map2), "Common\\middleMap\\schinyPhisx.fbx"},
+        {3, "Common\\lvl3.tga", "lvl3.wav", typeid(Map3), "Common\\Map03\\kollision.fbx"},
     };
     ASSERT_EQ(levelCount, 3);
     testing::internal::CaptureStdout();  // the constructors load their models
@@ -121,19 +121,38 @@ TEST_F(LevelFlowTest, LevelTableHoldsTheThreeLevels) {
         const LevelRow& row = levelTable[i];
         SCOPED_TRACE(e.number);
         EXPECT_EQ(row.number, e.number);
-        EXPECT_EQ(row.picture, e.picture);
         EXPECT_STREQ(row.pictureFile, e.pictureFile);
-        EXPECT_EQ(row.music, e.music);
         EXPECT_STREQ(row.musicFile, e.musicFile);
-        EXPECT_EQ(findLevel(e.number), &row);
         std::unique_ptr<DefaultMap> level(row.create());
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(typeid(*level), e.levelClass);
         EXPECT_STREQ(level->getLevelGeometryFile(), e.geometryFile);
     }
     testing::internal::GetCapturedStdout();
-    for (int number : {0, -1, 4, 99}) EXPECT_EQ(findLevel(number), nullptr) << number;
-    EXPECT_EQ(&lastLevel(), &levelTable[2]);
+}
+
+// What the game relies on in any table: the levels are numbered 1, 2, 3...
+// in table order (a goal raises currentLevel by one, a level's key is the
+// digit of its number), each row is found by its number and owns its entry
+// of the per-level storage, and its picture and music are its own.
+TEST_F(LevelFlowTest, LevelTableRowsAreNumberedInOrderAndFoundByNumber) {
+    ASSERT_GE(levelCount, 1);
+    ASSERT_LE(levelCount, 9) << "a level's menu key is one digit";
+    EXPECT_EQ(std::size(levelPictures), std::size_t(levelCount));
+    EXPECT_EQ(std::size(levelMusic), std::size_t(levelCount));
+    std::set<std::string> files;
+    for (int i = 0; i < levelCount; ++i) {
+        const LevelRow& row = levelTable[i];
+        SCOPED_TRACE(row.number);
+        EXPECT_EQ(row.number, i + 1);
+        EXPECT_EQ(findLevel(row.number), &row);
+        EXPECT_EQ(levelIndex(row), i);
+        EXPECT_TRUE(files.insert(row.pictureFile).second) << "a picture of its own";
+        EXPECT_TRUE(files.insert(row.musicFile).second) << "a music of its own";
+        EXPECT_NE(row.create, nullptr);
+    }
+    for (int number : {0, -1, levelCount + 1, 99}) EXPECT_EQ(findLevel(number), nullptr) << number;
+    EXPECT_EQ(&lastLevel(), &levelTable[levelCount - 1]);
 }
 
 TEST_F(LevelFlowTest, NoLevelObjectHasNoModels) { EXPECT_TRUE(collectMapModels().empty()); }

@@ -4,10 +4,13 @@
 // start-up and menu Parts; the recorder names each source by its global.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/game_sounds.h"
 #include "core/globals.h"
+#include "core/globals/level_table.h"
 #include "core/menu.h"
 #include "core/play_services.h"
 #include "core/states.h"
@@ -25,78 +28,68 @@ std::vector<float> gainsOf(const menutest::RecordingServices& services, unsigned
     return found;
 }
 
-// Start-up: the five musics in this order, then gain 0.3 on the level
-// musics 3, 1 and 2; the intro and menu music keep their gain, nothing plays.
-TEST_F(MenuFixture, StartUpLoadsTheFiveMusicsAndLowersTheLevelMusics) {
+// Start-up: the intro and menu music, then each level's music in table
+// order; then gain 0.3 on the last level's music and on the others in
+// order. The intro and menu music keep their gain, nothing plays.
+TEST_F(MenuFixture, StartUpLoadsTheMusicsAndLowersTheLevelMusics) {
     services.nextLoadedSource = 51;
     services.startUpMusic();
-    const std::vector<std::string> calls = {"loadSound intro.wav", "loadSound menu.wav", "loadSound lvl1.wav",
-                                            "loadSound lvl2.wav",  "loadSound lvl3.wav", "gain level3Music",
-                                            "gain level1Music",    "gain level2Music"};
+    std::vector<std::string> calls = {"loadSound intro.wav", "loadSound menu.wav"};
+    for (const LevelRow& level : levelTable) calls.push_back(std::string("loadSound ") + level.musicFile);
+    calls.push_back("gain " + levelMusicName(lastLevel()));
+    for (int index = 0; index + 1 < levelCount; ++index) calls.push_back("gain " + levelMusicName(levelTable[index]));
     EXPECT_EQ(services.calls, calls);
     EXPECT_EQ(introMusic, 51u);
     EXPECT_EQ(menuMusic, 52u);
-    EXPECT_EQ(level1Music, 53u);
-    EXPECT_EQ(level2Music, 54u);
-    EXPECT_EQ(level3Music, 55u);
+    for (int index = 0; index < levelCount; ++index) EXPECT_EQ(levelMusic[index], 53u + index) << index;
+    ASSERT_EQ(services.gains.size(), std::size_t(levelCount));
     for (const auto& gain : services.gains) EXPECT_EQ(gain.value.x, 0.3f) << gain.source;
 }
 
-// The enter-menu frame: the menu music looping at gain 0; four sources of
-// "machine_1.wav" and four of "transformer-1.wav", each its own; machines
-// at (+-15, 0, +-15), transformers 20 above them; all eight looping, the
-// machines first, each then at gain 0.2.
-TEST_F(MenuFixture, EnterMenuFrameStartsTheMenuMusicSilentAndTheEightMachines) {
+// The menu hall's sounds as the menu Part places them: four sources of
+// "machine_1.wav" at (+-15, 0, +-15), then four of "transformer-1.wav" 20
+// above them, each at gain 0.2.
+TEST(MenuSoundTable, HoldsTheHallsMachinesThenTransformers) {
+    const glm::vec3 spots[4] = {{15, 0, 15}, {15, 0, -15}, {-15, 0, 15}, {-15, 0, -15}};
+    for (int i = 0; i < 4; ++i) {
+        const MenuSoundRow& machine = menuSoundTable[i];
+        const MenuSoundRow& transformer = menuSoundTable[4 + i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(machine.source, &machineSounds[i]);
+        EXPECT_STREQ(machine.file, "machine_1.wav");
+        EXPECT_EQ(machine.position, spots[i]);
+        EXPECT_EQ(machine.gain, 0.2f);
+        EXPECT_EQ(transformer.source, &transformerSounds[i]);
+        EXPECT_STREQ(transformer.file, "transformer-1.wav");
+        EXPECT_EQ(transformer.position, spots[i] + glm::vec3(0, 20, 0));
+        EXPECT_EQ(transformer.gain, 0.2f);
+    }
+}
+
+// The enter-menu frame: the menu music looping at gain 0; then the hall's
+// sounds, walking their table: each loaded into a source of its own, each
+// placed, each looping and playing, each at its gain.
+TEST_F(MenuFixture, EnterMenuFrameStartsTheMenuMusicSilentAndTheHallsSounds) {
     gameState = StateEnterMenu;
     enterMenuFrame();
-    ASSERT_GE(services.calls.size(), 2u);
-    EXPECT_EQ(services.calls[0], "playLooped menuMusic");
-    EXPECT_EQ(services.calls[1], "gain menuMusic");
+    std::vector<std::string> calls = {"playLooped menuMusic", "gain menuMusic"};
+    for (const MenuSoundRow& sound : menuSoundTable) calls.push_back(std::string("loadSound ") + sound.file);
+    for (const char* step : {"position", "playLooped", "gain"})
+        calls = soundsteps::join(calls, soundsteps::eachMachineSound(step));
+    EXPECT_EQ(services.calls, calls);
     ASSERT_FALSE(services.gains.empty());
     EXPECT_EQ(services.gains[0].value.x, 0.0f);
 
-    EXPECT_EQ(services.count("loadSound machine_1.wav"), 4);
-    EXPECT_EQ(services.count("loadSound transformer-1.wav"), 4);
-    EXPECT_LT(services.last("loadSound machine_1.wav"), services.first("loadSound transformer-1.wav"));
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            if (i != j) {
-                EXPECT_NE(machineSounds[i], machineSounds[j]);
-                EXPECT_NE(transformerSounds[i], transformerSounds[j]);
-            }
-            EXPECT_NE(machineSounds[i], transformerSounds[j]);
-        }
-    }
-
-    const glm::vec3 spots[4] = {{15, 0, 15}, {15, 0, -15}, {-15, 0, 15}, {-15, 0, -15}};
-    ASSERT_EQ(services.positions.size(), 8u);
-    for (int i = 0; i < 4; ++i) {
-        int machinePlaced = 0, transformerPlaced = 0;
-        for (const auto& position : services.positions) {
-            if (position.source == machineSounds[i]) {
-                EXPECT_EQ(position.value, spots[i]) << i;
-                ++machinePlaced;
-            }
-            if (position.source == transformerSounds[i]) {
-                EXPECT_EQ(position.value, spots[i] + glm::vec3(0, 20, 0)) << i;
-                ++transformerPlaced;
-            }
-        }
-        EXPECT_EQ(machinePlaced, 1) << i;
-        EXPECT_EQ(transformerPlaced, 1) << i;
-    }
-
-    // Looping and playing, machines first; each then at 0.2.
-    const std::vector<std::string> plays = soundsteps::eachMachineSound("playLooped");
-    const int firstPlay = services.first(plays[0]);
-    EXPECT_TRUE(services.runAt(firstPlay, plays));
-    for (const char* kind : {"machineSounds", "transformerSounds"}) {
-        for (int i = 0; i < 4; ++i) {
-            const std::string name = std::string(kind) + "[" + std::to_string(i) + "]";
-            const unsigned source = std::string(kind) == "machineSounds" ? machineSounds[i] : transformerSounds[i];
-            EXPECT_EQ(gainsOf(services, source), std::vector<float>{0.2f}) << name;
-            EXPECT_GT(services.first("gain " + name), services.first("playLooped " + name)) << name;
-        }
+    std::set<unsigned> sources;
+    ASSERT_EQ(services.positions.size(), std::size_t(menuSoundCount));
+    ASSERT_EQ(services.gains.size(), std::size_t(menuSoundCount) + 1);
+    for (int row = 0; row < menuSoundCount; ++row) {
+        const MenuSoundRow& sound = menuSoundTable[row];
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(sources.insert(*sound.source).second) << "a source of its own";
+        EXPECT_EQ(services.positions[row].source, *sound.source);
+        EXPECT_EQ(services.positions[row].value, sound.position);
+        EXPECT_EQ(gainsOf(services, *sound.source), std::vector<float>{sound.gain});
     }
     EXPECT_EQ(gameState, StateMenu);
 }
@@ -145,14 +138,15 @@ TEST_F(MenuFixture, CrossFadeHandsTheGainsFromTheIntroToTheMenuMusicIn100Frames)
 // A level key: nothing of the sounds changes in the menu frame itself (the
 // load frame pauses them); a number that is no level starts no music.
 TEST_F(MenuFixture, LevelMusicFollowsTheLevelTable) {
-    for (int level : {1, 2, 3}) {
+    for (const LevelRow& level : levelTable) {
         services.calls.clear();
-        services.startLevelMusic(level);
-        EXPECT_EQ(services.calls, std::vector<std::string>{"playLooped level" + std::to_string(level) + "Music"});
+        services.startLevelMusic(level.number);
+        EXPECT_EQ(services.calls,
+                  std::vector<std::string>{"playLooped level" + std::to_string(level.number) + "Music"});
     }
     services.calls.clear();
     services.startLevelMusic(0);
-    services.startLevelMusic(4);
+    services.startLevelMusic(levelCount + 1);
     EXPECT_TRUE(services.calls.empty());
     services.pauseLevelMusic();
     EXPECT_EQ(services.calls, soundsteps::pauseLevelMusic());

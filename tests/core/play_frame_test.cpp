@@ -243,8 +243,8 @@ TEST_F(PlayFrameTest, WinInLevelOneMovesToTheNextLevel) {
     EXPECT_EQ(physicsScene, nullptr);
 }
 
-TEST_F(PlayFrameTest, WinInLevelThreeShowsTheEndPictureForFiveSecondsThenTheMenu) {
-    currentLevel = 3;
+TEST_F(PlayFrameTest, WinInTheLastLevelShowsTheEndPictureForFiveSecondsThenTheMenu) {
+    currentLevel = lastLevel().number;
     services.statuses = {StatusPlaying, StatusWon};
     services.secondsPerSwap = 1.0;
     playFrame();
@@ -255,7 +255,7 @@ TEST_F(PlayFrameTest, WinInLevelThreeShowsTheEndPictureForFiveSecondsThenTheMenu
     EXPECT_EQ(gameState, StateMenu);
     EXPECT_EQ(menuSelection, MenuResume);
     EXPECT_EQ(eyePosition, menuCameraStops[MenuResume]);
-    EXPECT_EQ(currentLevel, 3);
+    EXPECT_EQ(currentLevel, lastLevel().number);
     // The level musics pause before the first picture (after the frame's own
     // swap), and again on the change to the menu.
     EXPECT_LT(services.first("pause level1Music"), services.all("swap").at(1));
@@ -378,23 +378,26 @@ protected:
         introVolume = 0.25;
         physicsScene = nullptr;
         currentBall = nullptr;
-        level1Picture = 101;
-        level2Picture = 102;
-        level3Picture = 103;
+        for (int index = 0; index < levelCount; ++index) levelPictures[index] = 101 + index;
     }
     void TearDown() override {
-        level1Picture = level2Picture = level3Picture = 0;
+        for (unsigned& picture : levelPictures) picture = 0;
         CoreFixture::TearDown();
     }
 };
 
 TEST_F(LoadLevelTest, EachLevelShowsItsOwnPicture) {
-    // Level 1 "lvl1", level 2 "lvl2", level 3 and any other number "lvl3".
-    const struct {
+    // Each level its own picture ("lvl1" for level 1...); any other number
+    // the last level's.
+    struct Case {
         int level;
         unsigned picture;
-    } cases[] = {{1, 101}, {2, 102}, {3, 103}, {4, 103}};
-    for (const auto& c : cases) {
+    };
+    std::vector<Case> cases;
+    for (int index = 0; index < levelCount; ++index) cases.push_back({levelTable[index].number, 101u + index});
+    cases.push_back({levelCount + 1, 100u + levelCount});
+    cases.push_back({0, 100u + levelCount});
+    for (const Case& c : cases) {
         services.calls.clear();
         gameState = StateLoadLevel;
         currentLevel = c.level;
@@ -411,7 +414,7 @@ TEST_F(LoadLevelTest, ShowsThePictureThenBuildsTheLevelAndEntersPlay) {
     const std::vector<std::string> expected =
         soundsteps::join(soundsteps::pauseMenuSounds(),
                          {"playLooped level2Music", "bindFramebuffer 0", "viewport 0 0 1024 768", "colorMask on",
-                          "clear color depth", "cull back", "bindTexture 0 " + std::to_string(level2Picture),
+                          "clear color depth", "cull back", "bindTexture 0 " + std::to_string(levelPictures[1]),
                           "drawMesh " + std::to_string(PassPicture), "swap", "createLevelMap", "initPhysics"});
     EXPECT_EQ(services.calls, expected);
     EXPECT_EQ(gameState, StatePlay);
@@ -444,11 +447,9 @@ TEST_F(LoadLevelTest, PhysicsStartFailureSaysSoAndGoesBackToTheMenu) {
 // from a menu over a level left with M.
 TEST_F(PlayFrameTest, ALevelKeyHeldAcrossTheChangeIntoPlayStartsTheLevelOnce) {
     const StateFrames frames = {introFrame, enterMenuFrame, menuFrame, loadLevelFrame, playFrame};
-    const unsigned pictures[4] = {level1Picture, level2Picture, level3Picture, endPicture};
-    level1Picture = 101;
-    level2Picture = 102;
-    level3Picture = 103;
-    endPicture = 104;
+    const unsigned endBefore = endPicture;
+    for (int index = 0; index < levelCount; ++index) levelPictures[index] = 101 + index;
+    endPicture = 199;
     for (bool levelBefore : {false, true}) {
         SCOPED_TRACE(levelBefore ? "over a level left with M" : "no level yet");
         services.calls.clear();
@@ -483,19 +484,15 @@ TEST_F(PlayFrameTest, ALevelKeyHeldAcrossTheChangeIntoPlayStartsTheLevelOnce) {
         // first play frame draws anything.
         const std::vector<int> picture = services.all("bindTexture 0 103");
         ASSERT_EQ(picture.size(), 1u);
-        EXPECT_EQ(services.count("bindTexture 0 101") + services.count("bindTexture 0 102") +
-                      services.count("bindTexture 0 104"),
-                  0);
+        EXPECT_EQ(services.all("bindTexture 0 ").size(), 1u);
         EXPECT_EQ(services.calls.at(picture[0] + 2), "swap");
         EXPECT_LT(picture[0], services.first("createLevelMap"));
         EXPECT_LT(picture[0], services.first("drawAllActors " + std::to_string(PassLit)));
         EXPECT_EQ(services.count("drawAllActors " + std::to_string(PassLit)), 118);
         EXPECT_EQ(currentBall, stickyBall);
     }
-    level1Picture = pictures[0];
-    level2Picture = pictures[1];
-    level3Picture = pictures[2];
-    endPicture = pictures[3];
+    for (unsigned& picture : levelPictures) picture = 0;
+    endPicture = endBefore;
 }
 
 TEST_F(PlayFrameTest, ScreenQuadMapsTheQuadOntoTheWholeScreenAndIsPutBack) {

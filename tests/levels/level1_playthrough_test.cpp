@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "core/globals.h"
-#include "core/level_flow.h"
+#include "core/globals/level_flow.h"
 #include "level_playthrough.h"
 #include "levels/default_map.h"
 #include "levels/map1.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "core/level_flow.h"
+#include "core/globals/level_flow.h"
 #include "fresh_globals.h"
 #include "levels/default_map.h"
 #include "models/models.h"
@@ -72,7 +72,9 @@ TEST_F(LevelTextures, ReplacingALevelObjectLeavesNoTextureOfItBehind) {
     GLuint highest = 0;
     // Each start replaces the level before it: the same level again, then
     // every level by another, and a restart with R (physics only) in between.
-    const int starts[] = {1, 1, 2, 3, 1};
+    std::vector<int> starts = {levelTable[0].number};
+    for (const LevelRow& row : levelTable) starts.push_back(row.number);
+    starts.push_back(levelTable[0].number);
     std::set<GLuint> previous;
     for (int level : starts) {
         startLevel(level);

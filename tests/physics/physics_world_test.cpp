@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "core/level_flow.h"
+#include "core/globals/level_flow.h"
 #include "engine_stubs.h"
 #include "fresh_globals.h"
 #include "platform/physics/nx_testing.h"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/intro.h"
@@ -152,7 +153,14 @@ TEST_P(LevelBounds, BoundedDrawsAndClearsLeaveEveryPixelAsItWas) {
     glfw2::setTimeSourceForTesting(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelBounds, ::testing::Values(1, 2, 3),
+// Every level of the game's table.
+std::vector<int> levelNumbers() {
+    std::vector<int> numbers;
+    for (const LevelRow& row : levelTable) numbers.push_back(row.number);
+    return numbers;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelBounds, ::testing::ValuesIn(levelNumbers()),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Level" + std::to_string(info.param);
                          });

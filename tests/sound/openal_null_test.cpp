@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/play_services.h"
@@ -23,10 +25,17 @@ namespace {
 
 std::string folder;
 
+// The level table's music files, for the test's sound folder.
+std::vector<std::string> levelMusicFiles() {
+    std::vector<std::string> files;
+    for (const LevelRow& level : levelTable) files.push_back(level.musicFile);
+    return files;
+}
+
 class OpenalNull : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = makeGameSoundFolder("qv_al_");
+        folder = makeGameSoundFolder("qv_al_", levelMusicFiles());
         ASSERT_EQ(chdir(folder.c_str()), 0);
         ::testing::internal::CaptureStdout();
         initAudio();
@@ -161,7 +170,8 @@ TEST_F(OpenalNull, GameSoundStepsInOrder) {
     game.startUpMusic();
     std::fflush(stdout);
     const std::string startOutput = ::testing::internal::GetCapturedStdout();
-    const unsigned musics[] = {introMusic, menuMusic, level1Music, level2Music, level3Music};
+    std::vector<unsigned> musics = {introMusic, menuMusic};
+    musics.insert(musics.end(), std::begin(levelMusic), std::end(levelMusic));
     std::string expectedOutput;
     for (unsigned music : musics) {
         ASSERT_NE(music, 0u);
@@ -171,7 +181,7 @@ TEST_F(OpenalNull, GameSoundStepsInOrder) {
     EXPECT_EQ(startOutput, expectedOutput);
     EXPECT_FLOAT_EQ(gain(introMusic), 1.0f);
     EXPECT_FLOAT_EQ(gain(menuMusic), 1.0f);
-    for (unsigned music : {level1Music, level2Music, level3Music}) EXPECT_FLOAT_EQ(gain(music), 0.3f);
+    for (unsigned music : levelMusic) EXPECT_FLOAT_EQ(gain(music), 0.3f);
 
     playLooped(introMusic);
     EXPECT_EQ(state(introMusic), AL_PLAYING);
@@ -231,13 +241,15 @@ TEST_F(OpenalNull, GameSoundStepsInOrder) {
           transformerSounds[1], transformerSounds[2], transformerSounds[3], menuMusic, introMusic}) {
         EXPECT_EQ(state(source), AL_PAUSED) << source;
     }
+    const unsigned level2Music = levelMusic[levelIndex(*findLevel(2))];
     game.startLevelMusic(2);
     EXPECT_EQ(state(level2Music), AL_PLAYING);
     EXPECT_TRUE(looping(level2Music));
-    EXPECT_EQ(state(level1Music), AL_INITIAL);
-    game.startLevelMusic(4);  // no such level: nothing starts
-    EXPECT_EQ(state(level1Music), AL_INITIAL);
-    EXPECT_EQ(state(level3Music), AL_INITIAL);
+    game.startLevelMusic(levelCount + 1);  // no such level: nothing starts
+    for (unsigned music : levelMusic) {
+        if (music == level2Music) continue;
+        EXPECT_EQ(state(music), AL_INITIAL) << music;
+    }
 
     // Back to the menu.
     game.pauseLevelMusic();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/play_services.h"
@@ -27,7 +28,9 @@ std::string failedLine(const char* name) {
 }
 
 TEST(NoSoundDevice, MissingLibraryMeansSilence) {
-    const std::string folder = wavfixture::makeGameSoundFolder("qv_silent_");
+    std::vector<std::string> levelMusicFiles;
+    for (const LevelRow& level : levelTable) levelMusicFiles.push_back(level.musicFile);
+    const std::string folder = wavfixture::makeGameSoundFolder("qv_silent_", levelMusicFiles);
     ASSERT_EQ(chdir(folder.c_str()), 0);
 
     EXPECT_EQ(captured([] { initAudio("/nonexistent/libopenal.so.1"); }), "Failed to initialize OpenAL\n");
@@ -36,11 +39,11 @@ TEST(NoSoundDevice, MissingLibraryMeansSilence) {
 
     // The files exist, but without a device nothing can hold them.
     PlayServices& game = playServices();
-    EXPECT_EQ(captured([] { playServices().startUpMusic(); }), failedLine("intro.wav") + failedLine("menu.wav") +
-                                                                   failedLine("lvl1.wav") + failedLine("lvl2.wav") +
-                                                                   failedLine("lvl3.wav"));
+    std::string musicLines = failedLine("intro.wav") + failedLine("menu.wav");
+    for (const LevelRow& level : levelTable) musicLines += failedLine(level.musicFile);
+    EXPECT_EQ(captured([] { playServices().startUpMusic(); }), musicLines);
     EXPECT_EQ(introMusic, 0u);
-    EXPECT_EQ(level3Music, 0u);
+    for (unsigned music : levelMusic) EXPECT_EQ(music, 0u);
     playLooped(introMusic);
     std::string menuLines;
     for (int index = 0; index < 4; ++index) menuLines += failedLine("machine_1.wav");

@@ -129,15 +129,17 @@ inline std::vector<std::int16_t> tone(double frequency, double seconds, double a
     return samples;
 }
 
-// A folder with "Media/" holding the game's seven sounds as short tones;
+// A folder with "Media/" holding the game's sounds as short tones: the
+// intro and menu music, the given level musics (the level table's, for a
+// test that plays the game's sound steps) and the two machine noises;
 // returns the folder (the game's working directory for the test).
-inline std::string makeGameSoundFolder(const char* prefix) {
+inline std::string makeGameSoundFolder(const char* prefix, const std::vector<std::string>& levelMusicFiles = {}) {
     const std::string folder = makeTempFolder(prefix);
     mkdir((folder + "/Media").c_str(), 0755);
-    const char* names[] = {"intro.wav", "menu.wav",      "lvl1.wav",         "lvl2.wav",
-                           "lvl3.wav",  "machine_1.wav", "transformer-1.wav"};
+    std::vector<std::string> names = {"intro.wav", "menu.wav", "machine_1.wav", "transformer-1.wav"};
+    names.insert(names.begin() + 2, levelMusicFiles.begin(), levelMusicFiles.end());
     double frequency = 220.0;
-    for (const char* name : names) {
+    for (const std::string& name : names) {
         writeFile(folder + "/Media/" + name, pcm16Wave(tone(frequency, 0.25)));
         frequency += 110.0;
     }

@@ -93,11 +93,9 @@ void writeWav(const std::string& gamePath, int sampleRate, int channels, const s
 
 }  // namespace datagen
 
-// One function per part of the tree; main runs them all.
+// One function per part of the tree; main runs them all, and each level's
+// own (levels.h) between the sounds and the menu.
 void generateCommon();    // balls, screen quad, button, crate, shared textures
-void generatePictures();  // the eight TGA pictures
+void generatePictures();  // the splash pictures and the levels' loading pictures
 void generateSounds();    // Media\\*.wav
-void generateLevel1();    // Common\\Map01
-void generateLevel2();    // Common\\middleMap
-void generateLevel3();    // Common\\Map03
 void generateMenu();      // Common\\Presse

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "datagen.h"
+#include "levels.h"
 #include "manifest.h"
 #include "platform/paths/paths.h"
 
@@ -40,9 +41,7 @@ int main(int argc, char** argv) {
     generateCommon();
     generatePictures();
     generateSounds();
-    generateLevel1();
-    generateLevel2();
-    generateLevel3();
+    for (const datagen::GeneratedLevel& level : datagen::generatedLevels()) level.generate();
     generateMenu();
     // A gap is reported, not fatal: the game copes with a missing file, and
     // the data test names every gap.

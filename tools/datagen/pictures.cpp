@@ -1,10 +1,11 @@
-// The eight splash and level pictures: 1024 x 768 TGA files with block
-// lettering, and the narrow press-Enter strip.
+// The splash pictures and each level's loading picture: 1024 x 768 TGA files
+// with block lettering, and the narrow press-Enter strip.
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "datagen.h"
+#include "levels.h"
 
 using namespace datagen;
 
@@ -39,13 +40,6 @@ void title(Image& image, int y, int scale, const std::string& text, Rgba colour)
     image.textCentred(y, scale, text, colour);
 }
 
-struct LevelPicture {
-    const char* path;
-    const char* heading;
-    const char* subtitle;
-    Rgba bottom, top, accent;
-};
-
 }  // namespace
 
 void generatePictures() {
@@ -75,15 +69,11 @@ void generatePictures() {
         title(presents, 360, 10, "PRESENTS", white);
         writeTga("Common\\presents.tga", presents);
     }
-    const LevelPicture levels[] = {
-        {"Common\\lvl1.tga", "LEVEL 1", "THE BRIDGE", Rgba(20, 30, 40, 255), Rgba(70, 90, 110, 255), amber},
-        {"Common\\lvl2.tga", "LEVEL 2", "THE MACHINE HALL", Rgba(30, 20, 20, 255), Rgba(110, 70, 60, 255), amber},
-        {"Common\\lvl3.tga", "LEVEL 3", "THREE BUTTONS", Rgba(20, 35, 20, 255), Rgba(70, 110, 70, 255), amber},
-    };
-    for (const LevelPicture& level : levels) {
+    for (const GeneratedLevel& generated : generatedLevels()) {  // each level's loading picture
+        const LevelPicture& level = generated.picture;
         Image picture = gradient(pictureWidth, pictureHeight, level.bottom, level.top);
-        frame(picture, 24, 6, level.accent);
-        title(picture, 420, 16, level.heading, level.accent);
+        frame(picture, 24, 6, amber);
+        title(picture, 420, 16, level.heading, amber);
         title(picture, 300, 7, level.subtitle, white);
         title(picture, 100, 4, "LOADING...", grey);
         writeTga(level.path, picture);

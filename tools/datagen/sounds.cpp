@@ -1,5 +1,5 @@
-// The game's sounds under "Media\\": five music loops and the two machine
-// noises of the menu hall. All are 16-bit PCM mono at 22050 Hz and loop
+// The game's sounds under "Media\\": the intro, menu and level music loops
+// and the two machine noises of the menu hall. All are 16-bit PCM mono at 22050 Hz and loop
 // without a click: every note and every hum holds a whole number of cycles
 // and starts and ends at zero, and every file is a whole number of beats.
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datagen.h"
+#include "levels.h"
 
 namespace {
 
@@ -116,32 +117,7 @@ void writeMono(const std::string& gamePath, const Mix& mix, double peak) {
     datagen::writeWav(gamePath, sampleRate, 1, toSamples(mix, peak));
 }
 
-// Note names as MIDI numbers.
-enum Note : int {
-    Rest = -1,
-    E2 = 40,
-    G2 = 43,
-    A2 = 45,
-    C3 = 48,
-    D3 = 50,
-    E3 = 52,
-    F3 = 53,
-    G3 = 55,
-    A3 = 57,
-    B3 = 59,
-    C4 = 60,
-    D4 = 62,
-    E4 = 64,
-    F4 = 65,
-    G4 = 67,
-    A4 = 69,
-    B4 = 71,
-    C5 = 72,
-    D5 = 74,
-    E5 = 76,
-    G5 = 79,
-    C6 = 84,
-};
+using namespace datagen;  // the note names
 
 // Intro: a bright C-major arpeggio over a walking bass, 16 steps of 0.2 s.
 void writeIntro() {
@@ -161,36 +137,19 @@ void writeMenu() {
     writeMono("Media\\menu.wav", mix, musicPeak);
 }
 
-// Level 1: D-minor pulse, 16 steps of 0.2 s, a tick on every beat.
-void writeLevel1() {
-    const int step = sampleRate / 5;
-    Mix mix(16 * step, 0.0);
-    addLine(mix, {D4, F4, A4, F4, D4, F4, A4, C5, B3, D4, F4, D4, C4, E4, G4, E4}, step, 0.4, leadTimbre, 5.0);
-    addLine(mix, {D3, D3, B3, C3}, 4 * step, 0.6, bassTimbre, 1.0);
-    addTicks(mix, 16, step, 2, 0.25);
-    writeMono("Media\\lvl1.wav", mix, musicPeak);
-}
-
-// Level 2: a busier E-minor figure, 32 steps of 0.1 s.
-void writeLevel2() {
-    const int step = sampleRate / 10;
-    Mix mix(32 * step, 0.0);
-    addLine(mix, {E4, G4, B4, G4, E4, G4, B4, D5, E4, G4, B4, G4, E4, G4, B4, D5,
-                  C4, E4, G4, E4, C4, E4, G4, B4, D4, F4, A4, F4, D4, F4, A4, C5},
-            step, 0.35, leadTimbre, 8.0);
-    addLine(mix, {E2, E2, C3, D3}, 8 * step, 0.6, bassTimbre, 0.8);
-    addTicks(mix, 32, step, 2, 0.2);
-    writeMono("Media\\lvl2.wav", mix, musicPeak);
-}
-
-// Level 3: low and dark, 8 steps of 0.4 s.
-void writeLevel3() {
-    const int step = sampleRate * 2 / 5;
-    Mix mix(8 * step, 0.0);
-    addLine(mix, {A3, Rest, C4, B3, A3, Rest, E3, F3}, step, 0.45, softTimbre, 2.0);
-    addLine(mix, {A2, A2, F3, E2}, 2 * step, 0.6, bassTimbre, 0.6);
-    addTicks(mix, 8, step, 1, 0.3);
-    writeMono("Media\\lvl3.wav", mix, musicPeak);
+// A level's loop from its score in the generator's level table.
+void writeLevelMusic(const LevelMusic& music) {
+    const int steps = static_cast<int>(music.lead.size());
+    const int bassNotes = static_cast<int>(music.bass.size());
+    if (steps == 0 || bassNotes == 0 || steps % bassNotes != 0)
+        datagen::fail(std::string(music.path) + ": " + std::to_string(bassNotes) + " bass notes do not share " +
+                      std::to_string(steps) + " steps evenly");
+    Mix mix(static_cast<std::size_t>(steps) * static_cast<std::size_t>(music.stepSamples), 0.0);
+    addLine(mix, music.lead, music.stepSamples, music.leadAmplitude, music.softLead ? softTimbre : leadTimbre,
+            music.leadDecay);
+    addLine(mix, music.bass, steps / bassNotes * music.stepSamples, music.bassAmplitude, bassTimbre, music.bassDecay);
+    addTicks(mix, steps, music.stepSamples, music.tickEvery, music.tickAmplitude);
+    writeMono(music.path, mix, musicPeak);
 }
 
 constexpr int effectSamples = 2 * sampleRate;  // 2 s; hums are whole multiples of 0.5 Hz
@@ -236,9 +195,7 @@ void writeTransformer() {
 void generateSounds() {
     writeIntro();
     writeMenu();
-    writeLevel1();
-    writeLevel2();
-    writeLevel3();
+    for (const GeneratedLevel& level : generatedLevels()) writeLevelMusic(level.music);
     writeMachine();
     writeTransformer();
 }

@@ -1,10 +1,10 @@
 // Pictures of the real game that come out the same on every run: the menu
-// hall at each of its four stops and half-way through a move, each level's
-// start view, with the glowing ball shining on Level 1, and Level 1's
-// button, button spur and bridge entry with the heavy ball placed there
-// and the camera turned towards each. The clock
-// stands still and no physics step runs, so two builds that draw alike
-// write the same bytes. To check that a change leaves the pictures as they
+// hall at each of its four stops and half-way through a move, the start
+// view of each level of the level table, with the glowing ball shining on
+// Level 1, and Level 1's button, button spur and bridge entry with the heavy
+// ball placed there and the camera turned towards each. The clock stands
+// still and no physics step runs, so two builds that draw alike write the
+// same bytes. To check that a change leaves the pictures as they
 // were, run it from the run-time tree before and after and compare:
 //
 //   (cd build/data && ../tools/scene_shots /tmp/before)
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/globals/level_table.h"
 #include "core/intro.h"
 #include "core/menu.h"
 #include "core/play_services.h"
@@ -132,8 +133,8 @@ int main(int argc, char** argv) {
 
     // Each level's start view: the camera follows the ball a frame late, so
     // a few frames run before the one that is kept.
-    const char* levelScenes[3] = {"level1_start", "level2_start", "level3_start"};
-    for (int level = 1; level <= 3; ++level) {
+    for (const LevelRow& row : levelTable) {
+        const int level = row.number;
         shutdownPhysics();  // the previous level's world goes, as on the game's way back to the menu
         currentLevel = level;
         gameState = StateLoadLevel;
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
             continue;
         }
         for (int i = 0; i < 3; ++i) playFrame();
-        ok = writePicture(folder, levelScenes[level - 1], services.frame) && ok;
+        ok = writePicture(folder, ("level" + std::to_string(level) + "_start").c_str(), services.frame) && ok;
         if (level == 1) {
             services.heldKeys = {'2', GLFW_KEY_SPACE};
             for (int i = 0; i < 3; ++i) playFrame();

@@ -1,13 +1,13 @@
 // Level flow: level object and collision geometry. The geometry becomes flat
 // float arrays with an identity index list: every polygon corner is its own
 // vertex, and each three consecutive indices form one triangle.
-#include "core/level_flow.h"
+#include "core/globals/level_flow.h"
 
 #include <string>
 #include <vector>
 
 #include "core/globals.h"
-#include "core/level_table.h"
+#include "core/globals/level_table.h"
 #include "levels/default_map.h"
 #include "models/models.h"
 
