@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "core/level_flow.h"
+#include "core/globals/level_flow.h"
 #include "levels/default_map.h"
 #include "models/models.h"
 #include "physics/physics_world.h"

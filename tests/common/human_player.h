@@ -51,7 +51,7 @@
 #include "core/camera.h"
 #include "core/frame_loop.h"
 #include "core/globals.h"
-#include "core/level_flow.h"
+#include "core/globals/level_flow.h"
 #include "core/play_services.h"
 #include "core/states.h"
 #include "forwarding_services.h"
