@@ -239,10 +239,12 @@ setup_mesh_trunc_minus1_l1() { truncate_to "$tree/Common/Map01/testK.fbx" -1; }
 setup_mesh_trunc50_l3() { truncate_to "$tree/Common/Map03/kollision.fbx" 50; }
 
 # ---------------------------------------------------------------- cooked.bin
-all_cases+=("cooked_folder|play|cooked.bin|" "cooked_fifo|play|cooked.bin|" "cooked_devnull|play||"
+all_cases+=("cooked_folder|play|cooked.bin|" "cooked_fifo|play||" "cooked_devnull|play||"
             "cooked_readonly|play||" "cooked_hardlink|play||" "two_games|two_games||")
 setup_cooked_folder() { mkdir "$tree/cooked.bin"; }
-setup_cooked_fifo() { mkfifo "$tree/cooked.bin"; }
+# The name is replaced by the new file; nothing to say.
+setup_cooked_fifo() { mkfifo "$tree/cooked.bin"; check_fn=check_fifo; }
+check_fifo() { note+=" cooked.bin now: $(stat -c %F "$tree/cooked.bin")"; [ -f "$tree/cooked.bin" ]; }
 setup_cooked_devnull() { ln -s /dev/null "$tree/cooked.bin"; check_fn=check_devnull; }
 check_devnull() { [ -c /dev/null ] || { note+=" /dev/null replaced!"; return 1; }; note+=" cooked.bin now: $(stat -c %F "$tree/cooked.bin")"; }
 setup_cooked_readonly() { echo stale >"$tree/cooked.bin"; chmod 444 "$tree/cooked.bin"; check_fn=check_readonly; }
@@ -275,7 +277,7 @@ setup_wav_fifo_intro() { rm -f "$tree/Media/intro.wav"; mkfifo "$tree/Media/intr
 # ---------------------------------------------------------------- input and window
 all_cases+=("storm_menu|storm_menu||" "storm_play|storm_play||" "esc_intro|esc_intro||" "esc_level|esc_level||"
             "destroy_intro|destroy_intro||" "destroy_play|destroy_play||"
-            "screen_640x480x16|play||640x480x16" "screen_1x1x24|play||1x1x24" "screen_640x480x8|play||640x480x8")
+            "screen_640x480x16|play||640x480x16" "screen_1x1x24|play||1x1x24" "screen_640x480x8|intro|Failed to create OpenGL window!|640x480x8")
 setup_storm_menu() { max_lines=20000; }
 setup_storm_play() { max_lines=20000; }
 setup_esc_intro() { :; }
@@ -284,4 +286,5 @@ setup_destroy_intro() { :; }
 setup_destroy_play() { :; }
 setup_screen_640x480x16() { :; }
 setup_screen_1x1x24() { :; }
-setup_screen_640x480x8() { :; }
+# No GL visual at 8 bits: the game cannot have its window and ends at once.
+setup_screen_640x480x8() { expect_exit=1; }
