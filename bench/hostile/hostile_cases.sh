@@ -1,0 +1,290 @@
+# Cases of the hostile round (sourced by hostile_round.sh). Each entry is
+#   name|scenario|text that must appear ('' for none)|screen
+# with a function setup_<name> that spoils the copy in $tree. Scenarios:
+# intro (start-up only, Escape after the shaders), menu, play (level 1 and
+# back), and the special ones below.
+make_inputs="$(dirname "$(realpath "${BASH_SOURCE[0]}")")/make_inputs.py"
+mk() { python3 "$make_inputs" "$@"; }
+all_cases=("baseline|play||")
+setup_baseline() { :; }
+
+# ---------------------------------------------------------------- scenarios
+scenario_intro() {
+    wait_for_window || { note+=" no-window"; return; }
+    wait_for_text "Ray-Render-Shader-program" 1 20 || note+=" no-link-line"
+    sleep 2
+    alive || note+=" died-in-intro"
+}
+# Two games in one tree: level loads of both at once, three times.
+scenario_two_games() {
+    to_menu || return
+    local first=$game_pid first_time=$time_pid first_console=$console
+    console="$case_dir/console2.log"
+    time_file="$case_dir/time2.txt"
+    launch
+    local second=$game_pid second_time=$time_pid
+    to_menu || note+=" second-no-menu"
+    local w1 w2
+    w1=$(xdotool search --pid "$first" --name Quorvane | head -n 1)
+    w2=$(xdotool search --pid "$second" --name Quorvane | head -n 1)
+    for level in 1 3 1 2; do
+        xdotool windowfocus --sync "$w1" 2>/dev/null; xdotool key "$level"
+        xdotool windowfocus --sync "$w2" 2>/dev/null; xdotool key "$level"
+        sleep 8
+        xdotool windowfocus --sync "$w1" 2>/dev/null; hold m 0.3
+        xdotool windowfocus --sync "$w2" 2>/dev/null; hold m 0.3
+        sleep 1
+    done
+    note+=" second: $(grep -c 'Starting PhysX' "$console") starts, $(grep -c 'cooked' "$console") cooked lines"
+    alive || note+=" second-died"
+    xdotool windowfocus --sync "$w2" 2>/dev/null
+    escape_out
+    note+=" second-exit=$exit_code"
+    exit_code=""
+    game_pid=$first time_pid=$first_time console=$first_console time_file="$case_dir/time.txt"
+    note+=" first: $(grep -c 'Starting PhysX' "$console") starts, $(grep -c 'cooked' "$console") cooked lines"
+    xdotool windowfocus --sync "$w1" 2>/dev/null
+}
+# 100 keys a second for 30 s; Escape is never among them.
+storm() {
+    local keys=(Left Right Up Down w a s d space Tab q e x y z F1 F5 "$@")
+    local list=() i
+    for i in $(seq 1 3000); do list+=("${keys[RANDOM % ${#keys[@]}]}"); done
+    local t0=$(now_ms)
+    xdotool key --delay 10 "${list[@]}" 2>/dev/null
+    note+=" storm $(( ($(now_ms) - t0) / 1000 ))s"
+    sleep 1
+    alive || note+=" died-in-storm"
+}
+scenario_storm_menu() { to_menu && storm; }
+scenario_storm_play() {
+    to_menu || return
+    hold 1 0.3
+    wait_for_text "Starting PhysX" 1 30 && play_ms=$(($(now_ms) - start_ms))
+    sleep 2
+    storm r 1 2 3
+    hold m 0.3
+    sleep 1
+}
+# A short tap of Escape (shorter than a frame) while the intro loads its
+# models and while level 1 loads: the game should end soon after the load.
+scenario_esc_intro() {
+    wait_for_window || return
+    xdotool mousemove 512 384
+    wait_for_text "Loading Common\\sticky.fbx" 1 30
+    xdotool key Escape
+    finish 30
+    note+=" ended $(( ($(now_ms) - start_ms) / 1000 ))s after start"
+}
+scenario_esc_level() {
+    to_menu || return
+    hold 1 0.2
+    sleep 0.2
+    xdotool key Escape
+    local t0=$(now_ms)
+    finish 30
+    note+=" ended $(( ($(now_ms) - t0) ))ms after the tap"
+}
+destroy_now() {
+    local w
+    w=$(xdotool search --pid "$game_pid" --name Quorvane | head -n 1)
+    "$DESTROY_WINDOW" "$w" || note+=" destroy failed"
+    local t0=$(now_ms)
+    finish 20
+    note+=" ended $(( $(now_ms) - t0 ))ms after"
+}
+scenario_destroy_intro() {
+    wait_for_window || return
+    wait_for_text "Loading Common\\Gforce.fbx" 1 30
+    destroy_now
+}
+scenario_destroy_play() {
+    to_menu || return
+    hold 1 0.3
+    wait_for_text "Starting PhysX" 1 30 && play_ms=$(($(now_ms) - start_ms))
+    sleep 2
+    destroy_now
+}
+# Signals at each phase: the game has no handlers, so it ends by the signal.
+signal_at() {  # signal, phase
+    case $2 in
+    intro) wait_for_window; sleep 3 ;;
+    menu) to_menu ;;
+    load) to_menu && { hold 1 0.1; sleep 0.3; } ;;
+    play) to_menu && { hold 1 0.3; wait_for_text "Starting PhysX" 1 30; sleep 2; } ;;
+    esac
+    local t0=$(now_ms)
+    kill "-$1" "$game_pid"
+    finish 10
+    note+=" ended $(( $(now_ms) - t0 ))ms after SIG$1"
+    local left
+    left=$(ls "$tree" | grep -c '\.part$')
+    [ "$left" -gt 0 ] && note+=" $left .part file(s) left"
+    pgrep -f "quorvane_fbx_reader" -P 1 >/dev/null 2>&1 && note+=" reader orphaned"
+}
+for sig in TERM INT HUP; do
+    for phase in intro menu load play; do
+        name="sig_${sig}_$phase"
+        all_cases+=("$name|$name||")
+        eval "setup_$name() { expect_exit=sig$(kill -l "$sig"); }"
+        eval "scenario_$name() { signal_at $sig $phase; }"
+    done
+done
+
+# ---------------------------------------------------------------- shaders
+shader_files=(ray_render.vert ray_render.frag ray.vert ray.frag shadowmap.vert shadowmap.frag
+              menu_shader.vert menu_shader.frag simple_shader.vert simple_shader.frag)
+spoil_shader() {  # kind, file
+    local f="$tree/$2"
+    rm -f "$f"
+    case $1 in
+    empty) : >"$f" ;;
+    folder) mkdir "$f" ;;
+    fifo) mkfifo "$f" ;;
+    zero) ln -s /dev/zero "$f" ;;
+    junk) head -c 2097152 /dev/urandom | tr -dc 'a-z{}();=+ \n' | head -c 2097152 >"$f"
+          while [ "$(stat -c %s "$f")" -lt 2097152 ]; do cat "$f" "$f" | head -c 2097152 >"$f.x"; mv "$f.x" "$f"; done ;;
+    binary) head -c 40000 /dev/urandom >"$f" ;;
+    esac
+}
+for kind in empty folder fifo zero junk binary; do
+    for i in "${!shader_files[@]}"; do
+        file=${shader_files[$i]}
+        name="shader_${kind}_${file//./_}"
+        all_cases+=("$name|intro|$file|")
+        eval "setup_$name() { spoil_shader $kind $file; }"
+    done
+done
+all_cases+=("shader_linkloop_simple_frag|intro|simple_shader.frag|")
+setup_shader_linkloop_simple_frag() {
+    rm -f "$tree/simple_shader.frag"
+    ln -s loop_b "$tree/simple_shader.frag.loop_a"
+    ln -s simple_shader.frag.loop_a "$tree/loop_b"
+    ln -s simple_shader.frag.loop_a "$tree/simple_shader.frag"
+}
+all_cases+=("shader_all_binary|menu|Shader-program|")
+setup_shader_all_binary() { for f in "${shader_files[@]}"; do spoil_shader binary "$f"; done; }
+
+# ---------------------------------------------------------------- pictures (window TGA reader)
+all_cases+=("pic_65535x1_intropic|menu||" "pic_1x65535_lvl1|play||" "pic_8192sq_presents|menu||"
+            "pic_rle_16384sq32_prelvox|menu||" "pic_rle_8000sq24_lvl1|play||" "pic_rle_4096sq32_pressenter|menu||")
+setup_pic_65535x1_intropic() { mk tga "$tree/Common/intropic.tga" 65535 1 2 24 100; }
+setup_pic_1x65535_lvl1() { mk tga "$tree/Common/lvl1.tga" 1 65535 2 24 100; }
+setup_pic_8192sq_presents() { mk tga "$tree/Common/presents.tga" 8192 8192 2 32 100; }
+setup_pic_rle_16384sq32_prelvox() { mk rle "$tree/Common/Prelvox.tga" 16384 16384 32; }
+setup_pic_rle_8000sq24_lvl1() { mk rle "$tree/Common/lvl1.tga" 8000 8000 24; }
+setup_pic_rle_4096sq32_pressenter() { mk rle "$tree/Common/pressenter.tga" 4096 4096 32; }
+
+# ---------------------------------------------------------------- model textures
+# The menu crate (Common\Presse\kiste1.fbx) names the textures.
+crate="Common/Presse/kiste1.fbx"
+all_cases+=("model_tga_lies|menu|Texture Common|" "model_3000_spellings|menu||" "model_50x20MB|menu|MiB left of the|")
+setup_model_tga_lies() {
+    mk tga "$tree/Common/h1.tga" 65535 1 2 24 100
+    mk tga "$tree/Common/h2.tga" 1 65535 2 32 100
+    mk tga "$tree/Common/h3.tga" 8192 8192 2 24 100
+    mk rle "$tree/Common/h4.tga" 16000 16000 32
+    mk rle "$tree/Common/h5.tga" 3001 2999 24
+    mk tga "$tree/Common/h6.tga" 65535 65535 10 32 100
+    printf 'Common\\h%d.tga\n' 1 2 3 4 5 6 >"$tree/list"
+    mk textures "$tree/$crate" "$tree/$crate.new" "$tree/list" && mv "$tree/$crate.new" "$tree/$crate"
+}
+setup_model_3000_spellings() {
+    mk rle "$tree/Common/one.tga" 512 512 24
+    python3 - "$tree/list" <<'EOF'
+import sys
+names = []
+for k in range(1000):
+    names.append("Common\\" + ".\\" * k + "one.tga")
+    names.append("Common/" + "./" * k + "one.tga")
+    names.append("Common//" + "/" * k + "one.tga")
+open(sys.argv[1], "w").write("\n".join(names) + "\n")
+EOF
+    mk textures "$tree/$crate" "$tree/$crate.new" "$tree/list" && mv "$tree/$crate.new" "$tree/$crate"
+}
+setup_model_50x20MB() {
+    local i
+    : >"$tree/list"
+    for i in $(seq 1 50); do
+        mk rle "$tree/Common/big$i.tga" 2560 2731 24  # 20.0 MiB decoded
+        printf 'Common\\big%d.tga\n' "$i" >>"$tree/list"
+    done
+    mk textures "$tree/$crate" "$tree/$crate.new" "$tree/list" && mv "$tree/$crate.new" "$tree/$crate"
+}
+
+# ---------------------------------------------------------------- raw textures
+all_cases+=("raw_fifo_holzkiste|play|holzkiste.raw|" "raw_empty_holzkiste|play|holzkiste.raw|" "raw_double_holzkiste|play||")
+setup_raw_fifo_holzkiste() { rm -f "$tree/Common/holzkiste.raw"; mkfifo "$tree/Common/holzkiste.raw"; }
+setup_raw_empty_holzkiste() { : >"$tree/Common/holzkiste.raw"; }
+setup_raw_double_holzkiste() { cat "$data_dir/Common/holzkiste.raw" "$data_dir/Common/holzkiste.raw" >"$tree/Common/holzkiste.raw"; }
+
+# ---------------------------------------------------------------- level meshes
+all_cases+=("mesh_fan50k_l1|play|testK.fbx|" "mesh_jitter10k_l1|play|testK.fbx|" "mesh_sphere200k_l1|play||"
+            "mesh_fan50k_l2|level2||" "mesh_trunc37_l1|play|testK.fbx|" "mesh_trunc81_l1|play|testK.fbx|"
+            "mesh_trunc_minus1_l1|play||" "mesh_trunc50_l3|level3|kollision.fbx|")
+scenario_level2() { to_menu && to_play 2; }
+scenario_level3() { to_menu && to_play 3; }
+setup_mesh_fan50k_l1() { mk mesh fan50k "$data_dir/Common/Map01/testK.fbx" "$tree/Common/Map01/testK.fbx"; }
+setup_mesh_jitter10k_l1() { mk mesh jitter10k "$data_dir/Common/Map01/testK.fbx" "$tree/Common/Map01/testK.fbx"; }
+setup_mesh_sphere200k_l1() { mk mesh sphere200k "$data_dir/Common/Map01/testK.fbx" "$tree/Common/Map01/testK.fbx"; }
+setup_mesh_fan50k_l2() { mk mesh fan50k "$data_dir/Common/middleMap/schinyPhisx.fbx" "$tree/Common/middleMap/schinyPhisx.fbx"; }
+truncate_to() {  # file, percent or -1
+    local size
+    size=$(stat -c %s "$1")
+    if [ "$2" = -1 ]; then truncate -s $((size - 1)) "$1"; else truncate -s $((size * $2 / 100)) "$1"; fi
+}
+setup_mesh_trunc37_l1() { truncate_to "$tree/Common/Map01/testK.fbx" 37; }
+setup_mesh_trunc81_l1() { truncate_to "$tree/Common/Map01/testK.fbx" 81; }
+setup_mesh_trunc_minus1_l1() { truncate_to "$tree/Common/Map01/testK.fbx" -1; }
+setup_mesh_trunc50_l3() { truncate_to "$tree/Common/Map03/kollision.fbx" 50; }
+
+# ---------------------------------------------------------------- cooked.bin
+all_cases+=("cooked_folder|play|cooked.bin|" "cooked_fifo|play||" "cooked_devnull|play||"
+            "cooked_readonly|play||" "cooked_hardlink|play||" "two_games|two_games||")
+setup_cooked_folder() { mkdir "$tree/cooked.bin"; }
+# The name is replaced by the new file; nothing to say.
+setup_cooked_fifo() { mkfifo "$tree/cooked.bin"; check_fn=check_fifo; }
+check_fifo() { note+=" cooked.bin now: $(stat -c %F "$tree/cooked.bin")"; [ -f "$tree/cooked.bin" ]; }
+setup_cooked_devnull() { ln -s /dev/null "$tree/cooked.bin"; check_fn=check_devnull; }
+check_devnull() { [ -c /dev/null ] || { note+=" /dev/null replaced!"; return 1; }; note+=" cooked.bin now: $(stat -c %F "$tree/cooked.bin")"; }
+setup_cooked_readonly() { echo stale >"$tree/cooked.bin"; chmod 444 "$tree/cooked.bin"; check_fn=check_readonly; }
+check_readonly() { note+=" cooked.bin now: $(stat -c '%s bytes %A' "$tree/cooked.bin")"; }
+# A deliberate hard link to a file outside the tree: replacing the name must
+# leave the other file as it was.
+setup_cooked_hardlink() {
+    echo "the other tree's cooked.bin" >"/tmp/hr_other_cooked.bin"
+    ln "/tmp/hr_other_cooked.bin" "$tree/cooked.bin"
+    check_fn=check_hardlink
+}
+check_hardlink() {
+    if [ "$(cat /tmp/hr_other_cooked.bin)" = "the other tree's cooked.bin" ]; then
+        note+=" other file untouched"; rm -f /tmp/hr_other_cooked.bin
+    else
+        note+=" OTHER FILE CHANGED"; return 1
+    fi
+}
+setup_two_games() { max_lines=4000; }
+
+# ---------------------------------------------------------------- sounds
+all_cases+=("wav_ffffffff_menu|menu|menu.wav|" "wav_ffffffff_machine|menu|machine_1.wav|" "wav_sparse3G_lvl1|play|lvl1.wav|"
+            "wav_fifo_transformer|menu|transformer-1.wav|" "wav_fifo_intro|menu|intro.wav|")
+setup_wav_ffffffff_menu() { mk wav "$tree/Media/menu.wav" 0xFFFFFFFF 1000; }
+setup_wav_ffffffff_machine() { mk wav "$tree/Media/machine_1.wav" 0xFFFFFFFF 37; }
+setup_wav_sparse3G_lvl1() { mk wav "$tree/Media/lvl1.wav" $((3 * 1024 * 1024 * 1024 - 44)) 0; truncate -s 3G "$tree/Media/lvl1.wav"; }
+setup_wav_fifo_transformer() { rm -f "$tree/Media/transformer-1.wav"; mkfifo "$tree/Media/transformer-1.wav"; }
+setup_wav_fifo_intro() { rm -f "$tree/Media/intro.wav"; mkfifo "$tree/Media/intro.wav"; }
+
+# ---------------------------------------------------------------- input and window
+all_cases+=("storm_menu|storm_menu||" "storm_play|storm_play||" "esc_intro|esc_intro||" "esc_level|esc_level||"
+            "destroy_intro|destroy_intro||" "destroy_play|destroy_play||"
+            "screen_640x480x16|play||640x480x16" "screen_1x1x24|play||1x1x24" "screen_640x480x8|intro|Failed to create OpenGL window!|640x480x8")
+setup_storm_menu() { max_lines=20000; }
+setup_storm_play() { max_lines=20000; }
+setup_esc_intro() { :; }
+setup_esc_level() { :; }
+setup_destroy_intro() { :; }
+setup_destroy_play() { :; }
+setup_screen_640x480x16() { :; }
+setup_screen_1x1x24() { :; }
+# No GL visual at 8 bits: the game cannot have its window and ends at once.
+setup_screen_640x480x8() { expect_exit=1; }
