@@ -65,6 +65,7 @@
 #include "platform/window/window_internal.h"
 #include "render/render_internal.h"
 #include "render/renderer.h"
+#include "silent_services.h"
 
 namespace human {
 
@@ -169,9 +170,9 @@ public:
 
 // ---- Play services: the game's own, less GL and sound; the physics step
 // timed on the game clock.
-class HeadlessServices : public ForwardingPlayServices {
+class HeadlessServices : public WithoutGlOrSound<ForwardingPlayServices> {
 public:
-    explicit HeadlessServices(PlayServices& game) : ForwardingPlayServices(game) {}
+    explicit HeadlessServices(PlayServices& game) : WithoutGlOrSound(game) {}
 
     int restartsInPlay = 0;  // physics starts made by the play frame (falls, R)
 
@@ -183,41 +184,16 @@ public:
     }
     std::vector<std::unique_ptr<DefaultMap>> madeMaps;
 
-    // GL state and drawing: nothing reaches GL.
-    void setWireframe(bool) override {}
-    void bindFramebuffer(unsigned) override {}
-    void setViewport(int, int, int, int) override {}
-    void clear(unsigned, int, int, bool, bool) override {}
-    void setColorMask(bool) override {}
-    void cullFaces(CullSide) override {}
-    void setShadowPolygonOffset(bool) override {}
-    void setAdditiveBlend(bool) override {}
-    void bindTexture(int, unsigned, bool) override {}
-    void reportGlError() override {}
-    void flush() override {}
-    // The frame's passes were gathered ahead (forwarded: the level getters
-    // are read there); making the draws is GL only.
-    void drawAllActors(FrameDraws&, int) override {}
-    // The glow light's depth maps gather as they draw: read every actor as
-    // that drawing does, with the draws themselves dropped by the hooks.
+    // GL state, drawing and sound are dropped. The frame's passes are
+    // gathered ahead (forwarded: the level getters are read there); making
+    // the draws is GL only. The glow light's depth maps gather as they draw:
+    // read every actor as that drawing does, with the draws themselves
+    // dropped by the hooks.
     void drawAllActorsFromGlowLight() override {
         if (physicsScene == nullptr || physicsScene->getActors() == nullptr) return;
         NxActor** actors = physicsScene->getActors();
         for (unsigned i = 0, count = physicsScene->getNbActors(); i < count; ++i) drawActor(actors[i], PassShadow);
     }
-    void drawMesh(const Sphere&, int) override {}
-    void setLightView(glm::vec3, glm::vec3) override {}
-    void updateShadowMatrix() override {}
-    void updateGlowShadowMatrix(unsigned) override {}
-    void shutdownGraphics() override {}
-    void loadColorTexture(Sphere*, const char*, int) override {}
-    void loadNormalMap(Sphere*, const char*, int) override {}
-
-    unsigned loadSound(const char*) override { return 0; }
-    void playLooped(unsigned) override {}
-    void pauseSource(unsigned) override {}
-    void setSourceGain(unsigned, float) override {}
-    void setSourcePosition(unsigned, glm::vec3) override {}
 
     // Physics on the game clock.
     void initPhysics() override {
