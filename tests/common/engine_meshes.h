@@ -56,7 +56,8 @@ private:
 };
 
 // A mesh description over points (x, y, z) and triangles (three indices).
-inline NxTriangleMeshDesc triangleMeshDesc(const std::vector<float>& points, const std::vector<std::uint32_t>& indices) {
+inline NxTriangleMeshDesc triangleMeshDesc(const std::vector<float>& points,
+                                           const std::vector<std::uint32_t>& indices) {
     NxTriangleMeshDesc d;
     d.numVertices = unsigned(points.size() / 3);
     d.numTriangles = unsigned(indices.size() / 3);

@@ -158,8 +158,9 @@ protected:
         actorDesc.globalPose.t = position;
         return scene->createActor(actorDesc);
     }
-    NxActor* meshActor(const GridMesh& grid) {
-        NxTriangleMesh* mesh = sdk->createTriangleMeshFromDesc(grid.desc());
+    NxActor* meshActor(const GridMesh& grid) { return meshActor(sdk->createTriangleMeshFromDesc(grid.desc())); }
+    // A static actor of the mesh; null without one.
+    NxActor* meshActor(NxTriangleMesh* mesh) {
         if (!mesh) return nullptr;
         NxTriangleMeshShapeDesc shape;
         shape.meshData = mesh;
@@ -801,11 +802,7 @@ TEST_F(EngineTest, CookedMeshRoundTripsThroughAStream) {
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(nx_testing::triangleCount(*mesh), 512u);
     // And it collides: a ball comes to rest on it.
-    NxTriangleMeshShapeDesc shape;
-    shape.meshData = mesh;
-    NxActorDesc desc;
-    desc.shapes.push_back(&shape);
-    ASSERT_NE(scene->createActor(desc), nullptr);
+    ASSERT_NE(meshActor(mesh), nullptr);
     NxActor* b = ball(NxVec3(0, 3, 0));
     frames(120);
     EXPECT_NEAR(b->getGlobalPosition().y, 0.5f, 0.05f);
@@ -942,11 +939,7 @@ TEST_F(EngineTest, OneTriangleRepeatedThirtyThousandTimesIsOneTriangle) {
     EXPECT_EQ(nx_testing::triangleCount(*mesh), 1u);
     EXPECT_EQ(nx_testing::lastEdgeVisits(*sdk), 0u);
     // And it carries a ball.
-    NxTriangleMeshShapeDesc shape;
-    shape.meshData = mesh;
-    NxActorDesc desc;
-    desc.shapes.push_back(&shape);
-    ASSERT_NE(scene->createActor(desc), nullptr);
+    ASSERT_NE(meshActor(mesh), nullptr);
     NxActor* b = ball(NxVec3(2, 2, 2));
     frames(90);
     EXPECT_NEAR(b->getGlobalPosition().y, 0.5f, 0.05f);
