@@ -7,11 +7,12 @@
 #include "core/camera.h"
 #include "core/states.h"
 #include "fakes.h"
+#include "silent_services.h"
 
 namespace {
 
 // Services that do nothing: what remains is the game core's own work.
-class NullServices : public PlayServices {
+class NullServices : public WithoutGlOrSound<PlayServices> {
 public:
     std::set<int> heldKeys;
     bool keyDown(int key) override { return heldKeys.count(key) != 0; }
@@ -20,28 +21,9 @@ public:
     void setMouseWheel(int) override {}
     bool windowOpen() override { return true; }
     void terminateWindow() override {}
-    void bindFramebuffer(unsigned) override {}
-    void setViewport(int, int, int, int) override {}
-    void clear(unsigned, int, int, bool, bool) override {}
-    void setColorMask(bool) override {}
-    void cullFaces(CullSide) override {}
-    void setShadowPolygonOffset(bool) override {}
-    void setAdditiveBlend(bool) override {}
-    void bindTexture(int, unsigned, bool) override {}
-    void setWireframe(bool) override {}
-    void reportGlError() override {}
-    void flush() override {}
     FrameDraws gatherFrameDraws(bool) override { return FrameDraws(); }
-    void drawAllActors(FrameDraws&, int) override {}
     void drawAllActorsFromGlowLight() override {}
-    void drawMesh(const Sphere&, int) override {}
-    void setLightView(glm::vec3, glm::vec3) override {}
-    void updateShadowMatrix() override {}
-    void updateGlowShadowMatrix(unsigned) override {}
-    void shutdownGraphics() override {}
     void loadModel(Sphere*, const char*) override {}
-    void loadColorTexture(Sphere*, const char*, int) override {}
-    void loadNormalMap(Sphere*, const char*, int) override {}
     void initPhysics() override {}
     void shutdownPhysics() override {}
     void waitForResults() override {}
@@ -54,11 +36,6 @@ public:
     void createLevelMap() override {}
     void resetLevelGeometry() override {}
     int levelStatus() override { return StatusPlaying; }
-    unsigned loadSound(const char*) override { return 0; }
-    void playLooped(unsigned) override {}
-    void pauseSource(unsigned) override {}
-    void setSourceGain(unsigned, float) override {}
-    void setSourcePosition(unsigned, glm::vec3) override {}
     void updateCamera(int width, int height) override { onWindowSize(width, height); }
 };
 

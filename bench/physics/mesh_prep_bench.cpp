@@ -25,6 +25,7 @@
 
 #include "core/globals.h"
 #include "core/globals/level_flow.h"
+#include "engine_meshes.h"
 #include "levels/default_map.h"
 #include "models/models.h"
 #include "physics/physics_world.h"
@@ -33,79 +34,16 @@
 
 namespace {
 
-// A growable byte buffer as the engine's stream.
-class MemoryStream : public NxStream {
-public:
-    std::uint8_t readU8() const override { return read<std::uint8_t>(); }
-    std::uint16_t readU16() const override { return read<std::uint16_t>(); }
-    std::uint32_t readU32() const override { return read<std::uint32_t>(); }
-    float readF32() const override { return read<float>(); }
-    double readF64() const override { return read<double>(); }
-    void readBlock(void* buffer, std::uint32_t size) const override {
-        if (at_ + size > bytes.size()) {
-            failed_ = true;
-            std::memset(buffer, 0, size);
-            return;
-        }
-        std::memcpy(buffer, bytes.data() + at_, size);
-        at_ += size;
-    }
-    NxStream& writeU8(std::uint8_t v) override { return writeBlock(&v, sizeof v); }
-    NxStream& writeU16(std::uint16_t v) override { return writeBlock(&v, sizeof v); }
-    NxStream& writeU32(std::uint32_t v) override { return writeBlock(&v, sizeof v); }
-    NxStream& writeF32(float v) override { return writeBlock(&v, sizeof v); }
-    NxStream& writeF64(double v) override { return writeBlock(&v, sizeof v); }
-    NxStream& writeBlock(const void* buffer, std::uint32_t size) override {
-        const auto* p = static_cast<const std::uint8_t*>(buffer);
-        bytes.insert(bytes.end(), p, p + size);
-        return *this;
-    }
-    bool failed() const override { return failed_; }
-
-    std::vector<std::uint8_t> bytes;
-
-private:
-    template <typename T>
-    T read() const {
-        T value{};
-        readBlock(&value, sizeof value);
-        return value;
-    }
-    mutable std::size_t at_ = 0;
-    mutable bool failed_ = false;
-};
-
-// Triangles as the level geometry arrives: every corner its own vertex.
-struct Soup {
-    std::vector<float> points;
-    std::vector<std::int32_t> indices;
-    void corner(float x, float y, float z) {
-        indices.push_back(std::int32_t(points.size() / 3));
-        points.insert(points.end(), {x, y, z});
-    }
-    unsigned triangles() const { return unsigned(indices.size() / 3); }
-    NxTriangleMeshDesc desc() const {
-        NxTriangleMeshDesc d;
-        d.numVertices = unsigned(points.size() / 3);
-        d.numTriangles = triangles();
-        d.pointStrideBytes = 12;
-        d.triangleStrideBytes = 12;
-        d.points = points.data();
-        d.triangles = indices.data();
-        return d;
-    }
-};
-
 // Gentle hills of 2 * cells * cells triangles.
 Soup grid(int cells) {
     Soup s;
     const float size = 0.5f, half = cells * size / 2;
-    auto corner = [&s](float x, float z) { s.corner(x, 0.3f * std::sin(x * 0.2f) * std::cos(z * 0.15f), z); };
+    auto at = [](float x, float z) { return NxVec3(x, 0.3f * std::sin(x * 0.2f) * std::cos(z * 0.15f), z); };
     for (int i = 0; i < cells; ++i)
         for (int j = 0; j < cells; ++j) {
             const float x0 = -half + i * size, z0 = -half + j * size, x1 = x0 + size, z1 = z0 + size;
-            corner(x0, z0), corner(x0, z1), corner(x1, z0);
-            corner(x1, z0), corner(x0, z1), corner(x1, z1);
+            s.add(at(x0, z0), at(x0, z1), at(x1, z0));
+            s.add(at(x1, z0), at(x0, z1), at(x1, z1));
         }
     return s;
 }
@@ -114,18 +52,7 @@ Soup copies(int count, float jitter) {
     Soup s;
     for (int i = 0; i < count; ++i) {
         const float d = jitter * float(i);
-        s.corner(0 + d, 0, 0), s.corner(1, 0 + d, 0), s.corner(0, 0, 1 + d);
-    }
-    return s;
-}
-
-Soup fan(int segments) {
-    Soup s;
-    const float step = 6.2831853f / float(segments);
-    for (int i = 0; i < segments; ++i) {
-        s.corner(0, 0, 0);
-        s.corner(10 * std::cos(i * step), 0, 10 * std::sin(i * step));
-        s.corner(10 * std::cos((i + 1) * step), 0, 10 * std::sin((i + 1) * step));
+        s.add(NxVec3(0 + d, 0, 0), NxVec3(1, 0 + d, 0), NxVec3(0, 0, 1 + d));
     }
     return s;
 }
@@ -135,7 +62,7 @@ Soup book(int pages) {
     Soup s;
     for (int i = 0; i < pages; ++i) {
         const float a = 3.1415926f * float(i) / float(pages);
-        s.corner(0, 0, 0), s.corner(0, 0, 4), s.corner(std::cos(a), std::sin(a), 2);
+        s.add(NxVec3(0, 0, 0), NxVec3(0, 0, 4), NxVec3(std::cos(a), std::sin(a), 2));
     }
     return s;
 }
@@ -269,7 +196,7 @@ void BM_LevelMeshThroughCookedFile(benchmark::State& state) {
                              : which == 4 ? grid(408)
                              : which == 5 ? copies(30000, 0.0f)
                              : which == 6 ? copies(100000, 0.0f)
-                                          : fan(20000));
+                                          : Soup::fan(20000));
 }
 // 1 to 3: the generated levels; 4: the 333k grid; 5, 6: 30,000 and 100,000
 // copies of one triangle; 7: the 20,000 fan.
@@ -288,7 +215,7 @@ BENCHMARK(BM_CopiesOfOneTriangle)->Arg(30000)->Arg(100000)->Unit(benchmark::kMil
 void BM_CopiesMovedByAHair(benchmark::State& state) { prepare(state, copies(int(state.range(0)), 1e-6f)); }
 BENCHMARK(BM_CopiesMovedByAHair)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_Fan(benchmark::State& state) { prepare(state, fan(int(state.range(0)))); }
+void BM_Fan(benchmark::State& state) { prepare(state, Soup::fan(int(state.range(0)))); }
 BENCHMARK(BM_Fan)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Book(benchmark::State& state) { prepare(state, book(int(state.range(0)))); }
@@ -296,7 +223,7 @@ BENCHMARK(BM_Book)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_FromMemory(benchmark::State& state) {
     const int which = int(state.range(0));
-    prepareFromMemory(state, which == 0 ? grid(408) : which == 1 ? copies(30000, 0.0f) : fan(20000));
+    prepareFromMemory(state, which == 0 ? grid(408) : which == 1 ? copies(30000, 0.0f) : Soup::fan(20000));
 }
 // 0: the 333k grid, 1: 30,000 copies, 2: the 20,000 fan.
 BENCHMARK(BM_FromMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine_meshes.h"
 #include "platform/physics/nx.h"
 #include "platform/physics/nx_testing.h"
 
@@ -57,13 +58,7 @@ struct LevelScene {
                     points.insert(points.end(), {c[0], height(c[0], c[1]), c[1]});
                 }
             }
-        NxTriangleMeshDesc meshDesc;
-        meshDesc.numVertices = unsigned(points.size() / 3);
-        meshDesc.numTriangles = unsigned(indices.size() / 3);
-        meshDesc.pointStrideBytes = 12;
-        meshDesc.triangleStrideBytes = 12;
-        meshDesc.points = points.data();
-        meshDesc.triangles = indices.data();
+        const NxTriangleMeshDesc meshDesc = triangleMeshDesc(points, indices);
         NxTriangleMeshShapeDesc meshShape;
         meshShape.meshData = sdk->createTriangleMeshFromDesc(meshDesc);
         NxActorDesc meshActorDesc;

@@ -26,54 +26,54 @@ const MenuSoundRow menuSoundTable[menuSoundCount] = {
     {&gameGlobals.transformerSounds[3], "transformer-1.wav", {-15.0f, 20.0f, -15.0f}, machineGain},
 };
 
-void PlayServices::startUpMusic() {
-    introMusic = loadSound("intro.wav");
-    menuMusic = loadSound("menu.wav");
-    for (const LevelRow& level : levelTable) levelMusic[levelIndex(level)] = loadSound(level.musicFile);
+void startUpMusic(PlayServices& services) {
+    introMusic = services.loadSound("intro.wav");
+    menuMusic = services.loadSound("menu.wav");
+    for (const LevelRow& level : levelTable) levelMusic[levelIndex(level)] = services.loadSound(level.musicFile);
     // The last level's gain is set first, then the others in order; the
     // intro and menu music keep gain 1.
-    setSourceGain(levelMusic[levelCount - 1], levelMusicGain);
-    for (int index = 0; index + 1 < levelCount; ++index) setSourceGain(levelMusic[index], levelMusicGain);
+    services.setSourceGain(levelMusic[levelCount - 1], levelMusicGain);
+    for (int index = 0; index + 1 < levelCount; ++index) services.setSourceGain(levelMusic[index], levelMusicGain);
 }
 
-void PlayServices::enterMenuSounds() {
+void enterMenuSounds(PlayServices& services) {
     // The menu music starts silent; menuCrossFade raises it as the intro fades.
-    playLooped(menuMusic);
-    setSourceGain(menuMusic, 0.0f);
+    services.playLooped(menuMusic);
+    services.setSourceGain(menuMusic, 0.0f);
 
-    for (const MenuSoundRow& sound : menuSoundTable) *sound.source = loadSound(sound.file);
-    for (const MenuSoundRow& sound : menuSoundTable) setSourcePosition(*sound.source, sound.position);
-    for (const MenuSoundRow& sound : menuSoundTable) playLooped(*sound.source);
-    for (const MenuSoundRow& sound : menuSoundTable) setSourceGain(*sound.source, sound.gain);
+    for (const MenuSoundRow& sound : menuSoundTable) *sound.source = services.loadSound(sound.file);
+    for (const MenuSoundRow& sound : menuSoundTable) services.setSourcePosition(*sound.source, sound.position);
+    for (const MenuSoundRow& sound : menuSoundTable) services.playLooped(*sound.source);
+    for (const MenuSoundRow& sound : menuSoundTable) services.setSourceGain(*sound.source, sound.gain);
 }
 
-void PlayServices::menuCrossFade() {
+void menuCrossFade(PlayServices& services) {
     // introVolume counts down from 1.0 in steps of 0.01; the hundredth step
     // leaves it a hair below zero, which the gain takes as silence.
-    setSourceGain(introMusic, static_cast<float>(introVolume));
+    services.setSourceGain(introMusic, static_cast<float>(introVolume));
     if (introVolume > 0.0) {
         introVolume -= crossFadeStep;
-        setSourceGain(menuMusic, static_cast<float>(1.0 - introVolume));
+        services.setSourceGain(menuMusic, static_cast<float>(1.0 - introVolume));
     } else {
-        pauseSource(introMusic);
+        services.pauseSource(introMusic);
     }
 }
 
-void PlayServices::pauseMenuSounds() {
-    for (const MenuSoundRow& sound : menuSoundTable) pauseSource(*sound.source);
-    pauseSource(menuMusic);
-    pauseSource(introMusic);
+void pauseMenuSounds(PlayServices& services) {
+    for (const MenuSoundRow& sound : menuSoundTable) services.pauseSource(*sound.source);
+    services.pauseSource(menuMusic);
+    services.pauseSource(introMusic);
 }
 
-void PlayServices::startLevelMusic(int level) {
-    if (const LevelRow* row = findLevel(level)) playLooped(levelMusic[levelIndex(*row)]);
+void startLevelMusic(PlayServices& services, int level) {
+    if (const LevelRow* row = findLevel(level)) services.playLooped(levelMusic[levelIndex(*row)]);
 }
 
-void PlayServices::pauseLevelMusic() {
-    for (unsigned music : levelMusic) pauseSource(music);
+void pauseLevelMusic(PlayServices& services) {
+    for (unsigned music : levelMusic) services.pauseSource(music);
 }
 
-void PlayServices::resumeMenuSounds() {
-    for (const MenuSoundRow& sound : menuSoundTable) playLooped(*sound.source);
-    playLooped(menuMusic);
+void resumeMenuSounds(PlayServices& services) {
+    for (const MenuSoundRow& sound : menuSoundTable) services.playLooped(*sound.source);
+    services.playLooped(menuMusic);
 }

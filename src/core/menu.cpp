@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "core/game_sounds.h"
 #include "core/globals.h"
 #include "core/menu_layout.h"
 #include "core/play_services.h"
@@ -105,7 +106,7 @@ void menuPanelStep() {
 }
 
 void menuStep(const MenuKeys& keys) {
-    playServices().menuCrossFade();
+    menuCrossFade(playServices());
     if (keys.a && menuControlsFree()) startMenuMove((menuSelection + 3) % 4);
     // Tested after A: a move that A started this frame blocks D.
     if (keys.d && menuControlsFree()) {
@@ -123,7 +124,7 @@ void menuStep(const MenuKeys& keys) {
 void enterMenuFrame() {
     eyePosition = menuCameraStops[MenuStart];
     lightPosition = menuLightPosition(eyePosition);
-    playServices().enterMenuSounds();
+    enterMenuSounds(playServices());
     gameState = StateMenu;
 }
 
@@ -159,8 +160,8 @@ void menuEnterAction() {
             if (currentMap) lightPosition = currentMap->getLightPosition();
             // The level's music first, then the menu's sounds paused (the intro
             // music, paused since the level started, is paused again: harmless).
-            services.startLevelMusic(currentLevel);
-            services.pauseMenuSounds();
+            startLevelMusic(services, currentLevel);
+            pauseMenuSounds(services);
             // The scene stood still in the menu: the next step covers one
             // frame, not the whole visit (nor its pushes a multiple of one).
             services.restartFrameClock();

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "core/ball_control.h"
+#include "core/game_sounds.h"
 #include "core/globals.h"
 #include "core/globals/level_table.h"
 #include "core/pass_setup.h"
@@ -71,12 +72,12 @@ void endLevel(PlayServices& services) {
         services.resetLevelGeometry();
         gameState = StateLoadLevel;
         glowMode = false;
-        services.pauseLevelMusic();
+        pauseLevelMusic(services);
     } else if (currentLevel == lastLevel().number) {
         // Nothing but the end picture (and the callbacks inside its swaps)
         // runs for five seconds; then the menu stands at the resume stop.
         const double start = glfw2::glfwGetTime();
-        services.pauseLevelMusic();
+        pauseLevelMusic(services);
         while (glfw2::glfwGetTime() < start + endPictureSeconds) showPictureFrame(services, endPicture);
         changeToMenu();
     }
@@ -169,14 +170,14 @@ void changeToMenu() {
     panelOut = false;
     menuSelection = MenuResume;
     menuAnimating = false;
-    services.pauseLevelMusic();
-    services.resumeMenuSounds();
+    pauseLevelMusic(services);
+    resumeMenuSounds(services);
 }
 
 void loadLevelFrame() {
     PlayServices& services = playServices();
-    services.pauseMenuSounds();
-    services.startLevelMusic(currentLevel);
+    pauseMenuSounds(services);
+    startLevelMusic(services, currentLevel);
     // The picture stays on screen while the level is built below.
     showPictureFrame(services, levelPicture(currentLevel));
     services.createLevelMap();

@@ -108,26 +108,6 @@ public:
     // ---- Game core.
     // The camera step after a swap (onWindowSize with the window size).
     virtual void updateCamera(int width, int height) = 0;
-
-    // ---- The game's sound steps (game_sounds.cpp): game-core logic on the
-    // sound calls above, not replaceable, so that the services a test
-    // installs see every source, gain and position they set.
-    // Start-up: the intro, menu and level musics loaded; the level musics at
-    // gain 0.3 (none playing yet).
-    void startUpMusic();
-    // The enter-menu frame: the menu music looping at gain 0, the eight
-    // machine sounds loaded, placed, looping at gain 0.2.
-    void enterMenuSounds();
-    // One menu frame of the intro-to-menu cross-fade on introVolume.
-    void menuCrossFade();
-    // Level start: machine and transformer sounds, menu and intro music paused.
-    void pauseMenuSounds();
-    // The music of a level number looping (none for a number that is no level).
-    void startLevelMusic(int level);
-    // Every level's music paused.
-    void pauseLevelMusic();
-    // Back to the menu: machine and transformer sounds, then the menu music, looping.
-    void resumeMenuSounds();
 };
 
 // The services in use: the real ones unless a test installed its own.

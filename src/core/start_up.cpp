@@ -3,6 +3,7 @@
 // matrices, sound and the intro music; then the intro state.
 #include "core/start_up.h"
 
+#include "core/game_sounds.h"
 #include "core/globals.h"
 #include "core/globals/level_table.h"
 #include "core/play_services.h"
@@ -76,7 +77,7 @@ void startUp() {
 
     initAudio();  // on failure prints its line; the game runs silent
     PlayServices& services = playServices();
-    services.startUpMusic();  // the five music sources; level musics at gain 0.3
+    startUpMusic(services);  // the five music sources; level musics at gain 0.3
 
     // The intro clock starts after all start-up loading.
     introStartTime = glfwGetTime();

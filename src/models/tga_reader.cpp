@@ -57,18 +57,7 @@ int readTga(std::FILE* file, TgaImage& image, std::size_t largestBuffer) {
     tga::Input input(file);
     tga::Header header;
     const std::size_t got = tga::readHeader(input, header);
-    image.idLength = header.idLength;
-    image.colorMapType = header.colorMapType;
-    image.imageType = header.imageType;
-    image.colorMapFirst = header.colorMapFirst;
-    image.colorMapLength = header.colorMapLength;
-    image.colorMapEntrySize = header.colorMapEntrySize;
-    image.xOrigin = header.xOrigin;
-    image.yOrigin = header.yOrigin;
-    image.width = header.width;
-    image.height = header.height;
-    image.pixelDepth = header.pixelDepth;
-    image.descriptor = header.descriptor;
+    static_cast<tga::Header&>(image) = header;
 
     // The fields are checked in the file's order; a file that ends inside
     // the header gives a short read at the first field it lacks.

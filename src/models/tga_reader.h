@@ -30,22 +30,12 @@ enum TgaError : int {
     TgaBadColorIndex = 16,      // a colour index at or beyond first index + length
 };
 
-// One TGA file: the header fields in the file's order and widths, then the
-// three buffers it owns (malloc'ed; null when absent). Pixels hold
-// width x height pixels of depth / 8 bytes, rows in file order until the
-// flips say otherwise; the colour map has room for (first + length) entries,
-// the ones below first read as zero.
-struct TgaImage {
-    std::uint8_t idLength = 0;
-    std::uint8_t colorMapType = 0;
-    std::uint8_t imageType = 0;
-    std::uint16_t colorMapFirst = 0;
-    std::uint16_t colorMapLength = 0;
-    std::uint8_t colorMapEntrySize = 0;  // bits per entry
-    std::uint16_t xOrigin = 0, yOrigin = 0;
-    std::uint16_t width = 0, height = 0;
-    std::uint8_t pixelDepth = 0;  // bits per pixel
-    std::uint8_t descriptor = 0;  // 0x10 right to left, 0x20 top to bottom
+// One TGA file: the header fields (tga::Header), then the three buffers it
+// owns (malloc'ed; null when absent). Pixels hold width x height pixels of
+// depth / 8 bytes, rows in file order until the flips say otherwise; the
+// colour map has room for (first + length) entries, the ones below first
+// read as zero.
+struct TgaImage : tga::Header {
     std::uint8_t* idField = nullptr;
     std::uint8_t* colorMap = nullptr;
     std::uint8_t* pixels = nullptr;

@@ -54,6 +54,7 @@
 #include "core/globals/level_flow.h"
 #include "core/play_services.h"
 #include "core/states.h"
+#include "fake_window.h"
 #include "forwarding_services.h"
 #include "levels/default_map.h"
 #include "models/models.h"
@@ -64,6 +65,7 @@
 #include "platform/window/window_internal.h"
 #include "render/render_internal.h"
 #include "render/renderer.h"
+#include "silent_services.h"
 
 namespace human {
 
@@ -123,57 +125,38 @@ public:
 };
 
 // ---- The fake window: keys held, events queued for the next poll.
-class PlayerWindow : public glfw2::detail::Backend {
+class PlayerWindow : public FakeWindowBackend {
 public:
+    PlayerWindow() {
+        cursorX = 512.0;
+        cursorY = 384.0;
+    }
     double* clock = nullptr;  // advanced one frame at every swap
-    double cursorX = 512.0, cursorY = 384.0;
-    int swaps = 0;
-    int cursorMoves = 0;  // cursor events delivered
+    int cursorMoves = 0;      // cursor events delivered
 
-    bool init() override { return true; }
-    void terminate() override { open = false; }
-    bool openWindow(const glfw2::detail::WindowRequest&) override { return open = true; }
-    void setTitle(const char*) override {}
-    bool closeRequested() override { return false; }
     void swapBuffers() override {
-        ++swaps;
+        FakeWindowBackend::swapBuffers();
         if (clock) *clock += kFrameSeconds;
     }
-    void pollEvents() override {
-        std::vector<std::function<void()>> events;
-        events.swap(queued);
-        for (auto& event : events) event();
+    void windowSize(int& w, int& h) override {
+        w = gameWindowWidth;
+        h = gameWindowHeight;
     }
-    bool keyDown(int glfw3Key) override { return held.count(glfw3Key) != 0; }
-    void windowSize(int& width, int& height) override {
-        width = gameWindowWidth;
-        height = gameWindowHeight;
-    }
-    void cursorPosition(double& x, double& y) override {
-        x = cursorX;
-        y = cursorY;
-    }
-    void setCursorPosition(double x, double y) override {
-        cursorX = x;
-        cursorY = y;
-    }
-    void setCursorHidden(bool) override {}
-    void* procAddress(const char*) override { return nullptr; }
 
     // The player's hands, in 2.x key codes (GLFW 3 actions: 1 press, 0 release).
     void press(int key2) {
         const int key = glfw2::detail::keyToGlfw3(key2);
-        if (key < 0 || !held.insert(key).second) return;
-        queued.push_back([key] { glfw2::detail::deliverKey(key, 1); });
+        if (key < 0 || !keysDown.insert(key).second) return;
+        queuedEvents.push_back([key] { glfw2::detail::deliverKey(key, 1); });
     }
     void release(int key2) {
         const int key = glfw2::detail::keyToGlfw3(key2);
-        if (key < 0 || held.erase(key) == 0) return;
-        queued.push_back([key] { glfw2::detail::deliverKey(key, 0); });
+        if (key < 0 || keysDown.erase(key) == 0) return;
+        queuedEvents.push_back([key] { glfw2::detail::deliverKey(key, 0); });
     }
     void moveMouse(int dx, int dy) {
         if (dx == 0 && dy == 0) return;
-        queued.push_back([this, dx, dy] {
+        queuedEvents.push_back([this, dx, dy] {
             cursorX += dx;
             cursorY += dy;
             ++cursorMoves;
@@ -181,20 +164,15 @@ public:
         });
     }
     void turnWheel(int notches) {
-        if (notches != 0) queued.push_back([notches] { glfw2::detail::deliverScroll(notches); });
+        if (notches != 0) queuedEvents.push_back([notches] { glfw2::detail::deliverScroll(notches); });
     }
-
-private:
-    bool open = false;
-    std::set<int> held;  // GLFW 3 codes
-    std::vector<std::function<void()>> queued;
 };
 
 // ---- Play services: the game's own, less GL and sound; the physics step
 // timed on the game clock.
-class HeadlessServices : public ForwardingPlayServices {
+class HeadlessServices : public WithoutGlOrSound<ForwardingPlayServices> {
 public:
-    explicit HeadlessServices(PlayServices& game) : ForwardingPlayServices(game) {}
+    explicit HeadlessServices(PlayServices& game) : WithoutGlOrSound(game) {}
 
     int restartsInPlay = 0;  // physics starts made by the play frame (falls, R)
 
@@ -206,41 +184,16 @@ public:
     }
     std::vector<std::unique_ptr<DefaultMap>> madeMaps;
 
-    // GL state and drawing: nothing reaches GL.
-    void setWireframe(bool) override {}
-    void bindFramebuffer(unsigned) override {}
-    void setViewport(int, int, int, int) override {}
-    void clear(unsigned, int, int, bool, bool) override {}
-    void setColorMask(bool) override {}
-    void cullFaces(CullSide) override {}
-    void setShadowPolygonOffset(bool) override {}
-    void setAdditiveBlend(bool) override {}
-    void bindTexture(int, unsigned, bool) override {}
-    void reportGlError() override {}
-    void flush() override {}
-    // The frame's passes were gathered ahead (forwarded: the level getters
-    // are read there); making the draws is GL only.
-    void drawAllActors(FrameDraws&, int) override {}
-    // The glow light's depth maps gather as they draw: read every actor as
-    // that drawing does, with the draws themselves dropped by the hooks.
+    // GL state, drawing and sound are dropped. The frame's passes are
+    // gathered ahead (forwarded: the level getters are read there); making
+    // the draws is GL only. The glow light's depth maps gather as they draw:
+    // read every actor as that drawing does, with the draws themselves
+    // dropped by the hooks.
     void drawAllActorsFromGlowLight() override {
         if (physicsScene == nullptr || physicsScene->getActors() == nullptr) return;
         NxActor** actors = physicsScene->getActors();
         for (unsigned i = 0, count = physicsScene->getNbActors(); i < count; ++i) drawActor(actors[i], PassShadow);
     }
-    void drawMesh(const Sphere&, int) override {}
-    void setLightView(glm::vec3, glm::vec3) override {}
-    void updateShadowMatrix() override {}
-    void updateGlowShadowMatrix(unsigned) override {}
-    void shutdownGraphics() override {}
-    void loadColorTexture(Sphere*, const char*, int) override {}
-    void loadNormalMap(Sphere*, const char*, int) override {}
-
-    unsigned loadSound(const char*) override { return 0; }
-    void playLooped(unsigned) override {}
-    void pauseSource(unsigned) override {}
-    void setSourceGain(unsigned, float) override {}
-    void setSourcePosition(unsigned, glm::vec3) override {}
 
     // Physics on the game clock.
     void initPhysics() override {
@@ -479,6 +432,20 @@ struct Leg {
     std::string name;
 };
 
+// Adds a leg to steer to `target` and returns it, for the caller to give
+// it more (until, skip, ball, ...).
+inline Leg* addLeg(std::vector<Leg>& route, const char* name, glm::vec2 target, float maxSpeed, float arriveRadius,
+                   float arriveSpeed = 1e9f) {
+    Leg leg;
+    leg.name = name;
+    leg.target = target;
+    leg.maxSpeed = maxSpeed;
+    leg.arriveRadius = arriveRadius;
+    leg.arriveSpeed = arriveSpeed;
+    route.push_back(leg);
+    return &route.back();
+}
+
 class RouteRunner : public Player {
 public:
     // pushAcceleration: what a held key adds to the ball's speed per second
@@ -584,5 +551,15 @@ private:
     int attempt_ = 1;
     std::deque<Push> pushes_;
 };
+
+// What every level played by hand shows: won within three attempts, every
+// key held at least as long as a person holds one, at most ten decisions a
+// second.
+inline void expectWonLikeAPerson(const Outcome& outcome, const RouteRunner& player) {
+    EXPECT_TRUE(outcome.won) << outcome.why << " (last leg: " << player.legName() << ")";
+    EXPECT_LE(outcome.attempts, 3);
+    EXPECT_GE(outcome.shortestPressSeen, 0.1 - 1e-9);
+    EXPECT_LE(outcome.decisions, outcome.frames / 3 + 1);
+}
 
 }  // namespace human

@@ -33,7 +33,7 @@ std::vector<float> gainsOf(const menutest::RecordingServices& services, unsigned
 // order. The intro and menu music keep their gain, nothing plays.
 TEST_F(MenuFixture, StartUpLoadsTheMusicsAndLowersTheLevelMusics) {
     services.nextLoadedSource = 51;
-    services.startUpMusic();
+    startUpMusic(services);
     std::vector<std::string> calls = {"loadSound intro.wav", "loadSound menu.wav"};
     for (const LevelRow& level : levelTable) calls.push_back(std::string("loadSound ") + level.musicFile);
     calls.push_back("gain " + levelMusicName(lastLevel()));
@@ -140,15 +140,15 @@ TEST_F(MenuFixture, CrossFadeHandsTheGainsFromTheIntroToTheMenuMusicIn100Frames)
 TEST_F(MenuFixture, LevelMusicFollowsTheLevelTable) {
     for (const LevelRow& level : levelTable) {
         services.calls.clear();
-        services.startLevelMusic(level.number);
+        startLevelMusic(services, level.number);
         EXPECT_EQ(services.calls,
                   std::vector<std::string>{"playLooped level" + std::to_string(level.number) + "Music"});
     }
     services.calls.clear();
-    services.startLevelMusic(0);
-    services.startLevelMusic(levelCount + 1);
+    startLevelMusic(services, 0);
+    startLevelMusic(services, levelCount + 1);
     EXPECT_TRUE(services.calls.empty());
-    services.pauseLevelMusic();
+    pauseLevelMusic(services);
     EXPECT_EQ(services.calls, soundsteps::pauseLevelMusic());
 
     services.calls.clear();

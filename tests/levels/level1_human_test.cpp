@@ -26,14 +26,7 @@ bool bridgeOut(const Seen& seen) { return !seen.extra.empty() && seen.extra[0] >
 std::vector<Leg> levelOneRoute() {
     std::vector<Leg> route;
     const auto leg = [&route](const char* name, glm::vec2 target, float speed, float radius, float arriveSpeed = 1e9f) {
-        Leg l;
-        l.name = name;
-        l.target = target;
-        l.maxSpeed = speed;
-        l.arriveRadius = radius;
-        l.arriveSpeed = arriveSpeed;
-        route.push_back(l);
-        return &route.back();
+        return human::addLeg(route, name, target, speed, radius, arriveSpeed);
     };
     leg("off the pad's middle", {4.0f, -4.5f}, 3.0f, 1.0f);
     leg("west along the pad", {-21.0f, -4.5f}, 6.0f, 1.5f);
@@ -61,11 +54,8 @@ TEST_F(Level1ByHand, WonWithinThreeAttempts) {
     human::RouteRunner player(levelOneRoute(), 11.0f, -3);  // camera a little further out (13)
     player.verbose = true;
     const human::Outcome outcome = harness.play(1, player, 600.0);
-    EXPECT_TRUE(outcome.won) << outcome.why << " (last leg: " << player.legName() << ")";
-    EXPECT_LE(outcome.attempts, 3);
+    human::expectWonLikeAPerson(outcome, player);
     EXPECT_EQ(currentLevel, 2);
-    EXPECT_GE(outcome.shortestPressSeen, 0.1 - 1e-9);
-    EXPECT_LE(outcome.decisions, outcome.frames / 3 + 1);
     // The wheel set the camera's distance and the mouse turned it, through
     // the game's own callbacks.
     EXPECT_EQ(desiredDistance, 13.0f);

@@ -54,14 +54,7 @@ bool timeToLeave(const Seen& s, float platform, bool rising, glm::vec2 button, g
 std::vector<Leg> levelTwoRoute() {
     std::vector<Leg> route;
     const auto leg = [&route](const char* name, glm::vec2 target, float speed, float radius, float arriveSpeed = 1e9f) {
-        Leg l;
-        l.name = name;
-        l.target = target;
-        l.maxSpeed = speed;
-        l.arriveRadius = radius;
-        l.arriveSpeed = arriveSpeed;
-        route.push_back(l);
-        return &route.back();
+        return human::addLeg(route, name, target, speed, radius, arriveSpeed);
     };
     const auto rest = [&route](const char* name, glm::vec2 at, std::function<bool(const Seen&)> until) {
         Leg l;
@@ -138,11 +131,8 @@ TEST_F(Level2ByHand, WonWithinThreeAttempts) {
     human::RouteRunner player(levelTwoRoute(), 11.0f, -3);  // camera a little further out (13)
     player.verbose = true;
     const human::Outcome outcome = harness.play(2, player, 900.0);
-    EXPECT_TRUE(outcome.won) << outcome.why << " (last leg: " << player.legName() << ")";
-    EXPECT_LE(outcome.attempts, 3);
+    human::expectWonLikeAPerson(outcome, player);
     EXPECT_EQ(currentLevel, 3);
-    EXPECT_GE(outcome.shortestPressSeen, 0.1 - 1e-9);
-    EXPECT_LE(outcome.decisions, outcome.frames / 3 + 1);
     std::printf("level 2 by hand: %s in %.1f s, %d attempt(s); platform tops A %.3f B %.3f C %.3f (floor %.2f)\n",
                 outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts, tops[0], tops[1], tops[2], floorTop);
 }

@@ -16,6 +16,7 @@
 
 namespace {
 
+using human::addLeg;
 using human::Leg;
 using human::Seen;
 using level3_layout::buttonTriggersAt;
@@ -25,18 +26,6 @@ void lookAtButtons(Seen& seen) {
     seen.extra = {buttonPressed1 ? 1.0f : 0.0f, buttonPressed2 ? 1.0f : 0.0f, buttonPressed3 ? 1.0f : 0.0f};
 }
 bool pressed(const Seen& seen, int button) { return seen.extra.size() > std::size_t(button) && seen.extra[button] > 0; }
-
-Leg* addLeg(std::vector<Leg>& route, const char* name, glm::vec2 target, float speed, float radius,
-            float arriveSpeed = 1e9f) {
-    Leg l;
-    l.name = name;
-    l.target = target;
-    l.maxSpeed = speed;
-    l.arriveRadius = radius;
-    l.arriveSpeed = arriveSpeed;
-    route.push_back(l);
-    return &route.back();
-}
 
 const glm::vec2 shaftButton(buttonTriggersAt[0].x, buttonTriggersAt[0].z);
 const glm::vec2 daisButton(buttonTriggersAt[1].x, buttonTriggersAt[1].z);
@@ -114,11 +103,8 @@ void expectWonWithinThreeAttempts(std::vector<Leg> route, const char* how) {
     human::RouteRunner player(std::move(route), 11.0f, -3);  // camera a little further out (13)
     player.verbose = true;
     const human::Outcome outcome = harness.play(3, player, 900.0);
-    EXPECT_TRUE(outcome.won) << outcome.why << " (last leg: " << player.legName() << ")";
-    EXPECT_LE(outcome.attempts, 3);
+    human::expectWonLikeAPerson(outcome, player);
     EXPECT_EQ(gameState, StateMenu);  // after the end picture
-    EXPECT_GE(outcome.shortestPressSeen, 0.1 - 1e-9);
-    EXPECT_LE(outcome.decisions, outcome.frames / 3 + 1);
     std::printf("level 3 by hand, %s: %s in %.1f s, %d attempt(s)\n", how, outcome.won ? "won" : "lost",
                 outcome.seconds, outcome.attempts);
 }

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -39,6 +40,15 @@ std::size_t countOf(const std::string& text, const std::string& what) {
 std::vector<unsigned char> readFile(const char* name) {
     std::ifstream in(name, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The point and triangle counts "cooked.bin" holds after its magic and
+// version; (0, 0) when the file is shorter than that.
+std::pair<std::uint32_t, std::uint32_t> cookedCounts() {
+    const std::vector<unsigned char> cooked = readFile("cooked.bin");
+    std::uint32_t counts[2] = {0, 0};
+    if (cooked.size() >= 16) std::memcpy(counts, cooked.data() + 8, 8);
+    return {counts[0], counts[1]};
 }
 
 void writeFile(const char* name, const std::vector<unsigned char>& bytes) {
@@ -306,12 +316,7 @@ TEST_F(WorldTest, TwoStrayPointsTakePartInNoTriangle) {
     initCaptured();
     ASSERT_NE(levelMeshActor, nullptr);
     // 8 points, 2 triangles in the cooked file.
-    const std::vector<unsigned char> cooked = readFile("cooked.bin");
-    ASSERT_GE(cooked.size(), 16u);
-    std::uint32_t counts[2];
-    std::memcpy(counts, cooked.data() + 8, 8);
-    EXPECT_EQ(counts[0], 8u);
-    EXPECT_EQ(counts[1], 2u);
+    EXPECT_EQ(cookedCounts(), (std::pair<std::uint32_t, std::uint32_t>(8, 2)));
 }
 
 // The names in the working directory, "." and ".." left out.
@@ -518,12 +523,8 @@ TEST_F(WorldTest, RepeatedTrianglesOfTheLevelMeshAreCookedOnce) {
     ASSERT_EQ(levelGeometry.vertexCount, 384 + 90000);
     initCaptured();
     ASSERT_NE(levelMeshActor, nullptr);
-    const std::vector<unsigned char> cooked = readFile("cooked.bin");
-    ASSERT_GE(cooked.size(), 16u);
-    std::uint32_t counts[2];
-    std::memcpy(counts, cooked.data() + 8, 8);
-    EXPECT_EQ(counts[0], 384u + 90000u);  // every point is still written
-    EXPECT_EQ(counts[1], 129u);
+    // Every point is still written.
+    EXPECT_EQ(cookedCounts(), (std::pair<std::uint32_t, std::uint32_t>(384 + 90000, 129)));
 }
 
 // ---------------------------------------------------------------------------

@@ -8,14 +8,19 @@
 
 #include <cstdio>
 
+#include "fake_window.h"
 #include "platform/window/window_internal.h"
 #include "render/renderer.h"
 
 namespace {
 
 // Fails where the case says; logs the calls that matter on standard error.
-class FailingBackend : public glfw2::detail::Backend {
+class FailingBackend : public FakeWindowBackend {
 public:
+    FailingBackend() {
+        width = 1024;
+        height = 768;
+    }
     bool initWorks = true;
     bool windowOpens = false;
 
@@ -25,17 +30,8 @@ public:
         std::fprintf(stderr, "[open %d.%d]\n", request.versionMajor, request.versionMinor);
         return windowOpens;
     }
-    void setTitle(const char*) override {}
-    bool closeRequested() override { return false; }
-    void swapBuffers() override {}
-    void pollEvents() override {}
-    bool keyDown(int) override { return false; }
-    void windowSize(int& width, int& height) override { width = 1024, height = 768; }
-    void cursorPosition(double& x, double& y) override { x = y = 0.0; }
-    void setCursorPosition(double, double) override {}
-    void setCursorHidden(bool) override {}
-    // No context behind the window: GLEW finds no GL version and fails.
-    void* procAddress(const char*) override { return nullptr; }
+    // No context behind the window (procAddress finds nothing): GLEW finds
+    // no GL version and fails.
 };
 
 // initGraphics in the death test's child, its console lines on standard error.

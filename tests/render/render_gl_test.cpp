@@ -699,14 +699,14 @@ TEST_F(GlTest, TheLitPassBindsItsTexturesSetsTheFiltersAndLeavesUnitOneActive) {
 }
 
 // Clears the window to black and draws the record as a full-screen picture
-// (PassPicture, white tint) with the texture on unit 0.
-void drawPictureQuad(const Sphere& quad, GLuint picture) {
+// (PassPicture, white tint unless given) with the texture on unit 0.
+void drawPictureQuad(const Sphere& quad, GLuint picture, glm::vec4 tint = glm::vec4(1, 1, 1, 1)) {
     glViewport(0, 0, gameWindowWidth, gameWindowHeight);
     glClearColor(0, 0, 0, 1);
     clearTarget(0, gameWindowWidth, gameWindowHeight, true, true);
     glCullFace(GL_BACK);
     glm::vec4 savedColour = drawColor;
-    drawColor = glm::vec4(1, 1, 1, 1);
+    drawColor = tint;
     {
         ScreenQuadCamera camera;
         glActiveTexture(GL_TEXTURE0);
@@ -1069,20 +1069,7 @@ TEST_F(GlTest, APictureThroughTheScreenQuadStandsUpright) {
     makeScreenQuad(quad);
     // Rows from texture row 0 (bottom) upwards: red green / blue white.
     GLuint picture = makeTexture(2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
-    glViewport(0, 0, gameWindowWidth, gameWindowHeight);
-    glClearColor(0, 0, 0, 1);
-    clearTarget(0, gameWindowWidth, gameWindowHeight, true, true);
-    glCullFace(GL_BACK);
-    glm::vec4 savedColour = drawColor;
-    drawColor = glm::vec4(1, 1, 1, 1);
-    {
-        ScreenQuadCamera camera;
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, picture);
-        drawMesh(quad, PassPicture);
-    }
-    drawColor = savedColour;
-    glFinish();
+    drawPictureQuad(quad, picture);
     struct Probe {
         int x, y;
         unsigned char r, g, b;
@@ -1097,17 +1084,8 @@ TEST_F(GlTest, APictureThroughTheScreenQuadStandsUpright) {
         EXPECT_EQ(rgba[2], probe.b) << probe.x << "," << probe.y;
     }
     // The tint applies: half grey halves every channel.
-    drawColor = glm::vec4(0.5f, 0.5f, 0.5f, 1);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    {
-        ScreenQuadCamera camera;
-        drawMesh(quad, PassPicture);
-    }
-    drawColor = savedColour;
-    unsigned char rgba[4] = {};
-    glReadPixels(768, 576, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    EXPECT_NEAR(rgba[0], 128, 2);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    drawPictureQuad(quad, picture, glm::vec4(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_NEAR(redAt(768, 576), 128, 2);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_sounds.h"
 #include "core/globals.h"
 #include "core/play_services.h"
 #include "platform/openal/openal.h"
@@ -167,7 +168,7 @@ TEST_F(OpenalNull, SoundPathIsBoundedBy260Characters) {
 TEST_F(OpenalNull, GameSoundStepsInOrder) {
     PlayServices& game = playServices();
     ::testing::internal::CaptureStdout();
-    game.startUpMusic();
+    startUpMusic(game);
     std::fflush(stdout);
     const std::string startOutput = ::testing::internal::GetCapturedStdout();
     std::vector<unsigned> musics = {introMusic, menuMusic};
@@ -188,7 +189,7 @@ TEST_F(OpenalNull, GameSoundStepsInOrder) {
     EXPECT_TRUE(looping(introMusic));
 
     ::testing::internal::CaptureStdout();
-    game.enterMenuSounds();
+    enterMenuSounds(game);
     std::fflush(stdout);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(state(menuMusic), AL_PLAYING);
@@ -220,7 +221,7 @@ TEST_F(OpenalNull, GameSoundStepsInOrder) {
     introVolume = 1.0;
     al().alGetError();
     for (int frame = 1; frame <= 100; ++frame) {
-        game.menuCrossFade();
+        menuCrossFade(game);
         ASSERT_EQ(al().alGetError(), AL_NO_ERROR) << "frame " << frame;
         EXPECT_NEAR(gain(menuMusic), 1.0 - introVolume, 1e-6);
     }
@@ -228,33 +229,33 @@ TEST_F(OpenalNull, GameSoundStepsInOrder) {
     EXPECT_NEAR(gain(introMusic), 0.01f, 1e-6);
     EXPECT_NEAR(gain(menuMusic), 1.0f, 1e-6);
     EXPECT_EQ(state(introMusic), AL_PLAYING);
-    game.menuCrossFade();
+    menuCrossFade(game);
     EXPECT_EQ(al().alGetError(), AL_NO_ERROR);
     EXPECT_EQ(gain(introMusic), 0.0f);
     EXPECT_EQ(state(introMusic), AL_PAUSED);
 
     // Level start.
     playLooped(introMusic);
-    game.pauseMenuSounds();
+    pauseMenuSounds(game);
     for (unsigned source :
          {machineSounds[0], machineSounds[1], machineSounds[2], machineSounds[3], transformerSounds[0],
           transformerSounds[1], transformerSounds[2], transformerSounds[3], menuMusic, introMusic}) {
         EXPECT_EQ(state(source), AL_PAUSED) << source;
     }
     const unsigned level2Music = levelMusic[levelIndex(*findLevel(2))];
-    game.startLevelMusic(2);
+    startLevelMusic(game, 2);
     EXPECT_EQ(state(level2Music), AL_PLAYING);
     EXPECT_TRUE(looping(level2Music));
-    game.startLevelMusic(levelCount + 1);  // no such level: nothing starts
+    startLevelMusic(game, levelCount + 1);  // no such level: nothing starts
     for (unsigned music : levelMusic) {
         if (music == level2Music) continue;
         EXPECT_EQ(state(music), AL_INITIAL) << music;
     }
 
     // Back to the menu.
-    game.pauseLevelMusic();
+    pauseLevelMusic(game);
     EXPECT_EQ(state(level2Music), AL_PAUSED);
-    game.resumeMenuSounds();
+    resumeMenuSounds(game);
     for (unsigned source :
          {machineSounds[0], machineSounds[1], machineSounds[2], machineSounds[3], transformerSounds[0],
           transformerSounds[1], transformerSounds[2], transformerSounds[3], menuMusic}) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_sounds.h"
 #include "core/globals.h"
 #include "core/play_services.h"
 #include "sound/sound.h"
@@ -41,23 +42,23 @@ TEST(NoSoundDevice, MissingLibraryMeansSilence) {
     PlayServices& game = playServices();
     std::string musicLines = failedLine("intro.wav") + failedLine("menu.wav");
     for (const LevelRow& level : levelTable) musicLines += failedLine(level.musicFile);
-    EXPECT_EQ(captured([] { playServices().startUpMusic(); }), musicLines);
+    EXPECT_EQ(captured([] { startUpMusic(playServices()); }), musicLines);
     EXPECT_EQ(introMusic, 0u);
     for (unsigned music : levelMusic) EXPECT_EQ(music, 0u);
     playLooped(introMusic);
     std::string menuLines;
     for (int index = 0; index < 4; ++index) menuLines += failedLine("machine_1.wav");
     for (int index = 0; index < 4; ++index) menuLines += failedLine("transformer-1.wav");
-    EXPECT_EQ(captured([] { playServices().enterMenuSounds(); }), menuLines);
+    EXPECT_EQ(captured([] { enterMenuSounds(playServices()); }), menuLines);
     introVolume = 1.0;
-    for (int frame = 0; frame < 150; ++frame) game.menuCrossFade();
+    for (int frame = 0; frame < 150; ++frame) menuCrossFade(game);
     EXPECT_LT(introVolume, 0.0);
     EXPECT_EQ(captured([] {
                   PlayServices& steps = playServices();
-                  steps.pauseMenuSounds();
-                  steps.startLevelMusic(1);
-                  steps.pauseLevelMusic();
-                  steps.resumeMenuSounds();
+                  pauseMenuSounds(steps);
+                  startLevelMusic(steps, 1);
+                  pauseLevelMusic(steps);
+                  resumeMenuSounds(steps);
               }),
               "");
     EXPECT_FALSE(loadWaveIntoBuffer("Media\\intro.wav", 1));

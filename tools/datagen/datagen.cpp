@@ -115,6 +115,15 @@ void addSlab(Mesh& mesh, const Slab& slab, float thickness) {
     mesh.addBox(glm::vec3(slab.x0, slab.top - thickness, slab.z0), glm::vec3(slab.x1, slab.top, slab.z1), 4.0f);
 }
 
+void addBlockOnFoot(Mesh& mesh, const glm::vec2 (&foot)[4], float bottom, float top, float uvUnit) {
+    glm::vec3 corners[8];
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = glm::vec3(foot[i].x, bottom, foot[i].y);
+        corners[i + 4] = glm::vec3(foot[i].x, top, foot[i].y);
+    }
+    mesh.addHexahedron(corners, uvUnit);
+}
+
 void Mesh::addCylinder(glm::vec3 centre, float radius, float halfLength, int axis, int segments) {
     segments = std::max(segments, 3);
     // Local frame: the cylinder runs along local z; (a, b, axis) picks world axes.

@@ -55,6 +55,9 @@ struct Slab {
 // The slab as a closed box `thickness` deep under its top; uvs repeat once
 // per 4 world units.
 void addSlab(Mesh& mesh, const Slab& slab, float thickness);
+// A block standing upright on a four-cornered foot (x, z pairs in the
+// hexahedron's corner order) from `bottom` to `top`.
+void addBlockOnFoot(Mesh& mesh, const glm::vec2 (&foot)[4], float bottom, float top, float uvUnit = 4.0f);
 
 // Writes an ASCII FBX 7.4 file: one mesh node with identity transform, one
 // material whose diffuse texture names textureFile (may be empty).

@@ -97,14 +97,7 @@ const std::vector<WallEnd> wallEnds = {
 const glm::vec3 railPostCentre(slotEast + 0.5f * railWidth, 0.5f, startPadSouthZ + 0.5f * railWidth);
 constexpr float railPostHalfHeight = 0.5f;
 
-void addWallEnd(Mesh& mesh, const WallEnd& end) {
-    glm::vec3 corners[8];
-    for (int i = 0; i < 4; ++i) {
-        corners[i] = glm::vec3(end.corners[i].x, 0.0f, end.corners[i].y);
-        corners[i + 4] = glm::vec3(end.corners[i].x, railHeight, end.corners[i].y);
-    }
-    mesh.addHexahedron(corners);
-}
+void addWallEnd(Mesh& mesh, const WallEnd& end) { addBlockOnFoot(mesh, end.corners, 0.0f, railHeight); }
 
 const glm::vec3 enclosureMin(-70.0f, -45.0f, -130.0f);
 const glm::vec3 enclosureMax(120.0f, 60.0f, 48.0f);

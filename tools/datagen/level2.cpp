@@ -238,14 +238,8 @@ void addRollerGuides(Mesh& mesh) {
     const glm::vec2 west[4] = {{-x, rollerZ1}, {-9.0f, rollerZ1}, {-9.0f, rollerZ1 + 8.05f}, {-x - 0.5f, throatZ}};
     const glm::vec2 east[4] = {
         {x, rollerZ1}, {x + 4.0f, rollerZ1}, {x + 4.0f, rollerZ1 + 0.5f}, {x + 3.0f, rollerZ1 + 3.0f}};
-    for (const glm::vec2* foot : {west, east}) {
-        glm::vec3 c[8];
-        for (int i = 0; i < 4; ++i) {
-            c[i] = glm::vec3(foot[i].x, lowTop, foot[i].y);
-            c[i + 4] = glm::vec3(foot[i].x, guideTop, foot[i].y);
-        }
-        mesh.addHexahedron(c, 2.0f);
-    }
+    addBlockOnFoot(mesh, west, lowTop, guideTop, 2.0f);
+    addBlockOnFoot(mesh, east, lowTop, guideTop, 2.0f);
 }
 
 Mesh collisionMesh() {

@@ -157,14 +157,8 @@ void addRail(Mesh& mesh) {
     const float funnelFoot = daisTop - slabThickness, funnelTop = daisTop + railHeight;
     const glm::vec2 north[4] = {{-343.0f, 18.0f}, {-343.0f, 22.0f}, {-347.0f, 22.0f}, {-343.5f, 18.0f}};
     const glm::vec2 south[4] = {{-343.0f, 6.0f}, {-343.5f, 6.0f}, {-347.0f, 3.0f}, {-343.0f, 3.0f}};
-    for (const glm::vec2* foot : {north, south}) {
-        glm::vec3 c[8];
-        for (int i = 0; i < 4; ++i) {
-            c[i] = glm::vec3(foot[i].x, funnelFoot, foot[i].y);
-            c[i + 4] = glm::vec3(foot[i].x, funnelTop, foot[i].y);
-        }
-        mesh.addHexahedron(c, 2.0f);
-    }
+    addBlockOnFoot(mesh, north, funnelFoot, funnelTop, 2.0f);
+    addBlockOnFoot(mesh, south, funnelFoot, funnelTop, 2.0f);
     // Ramp sides, from the dais down to the hub.
     addRampRail(mesh, -343.0f, -240.0f, 6.0f - w, 6.0f, daisTop, ground);
     addRampRail(mesh, -343.0f, -240.0f, 18.0f, 18.0f + w, daisTop, ground);

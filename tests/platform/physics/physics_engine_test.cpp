@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine_meshes.h"
 #include "platform/physics/nx.h"
 #include "platform/physics/nx_testing.h"
 
@@ -92,63 +93,9 @@ struct GridMesh {
         points = corners;
         for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = std::uint32_t(i);
     }
-    NxTriangleMeshDesc desc() const {
-        NxTriangleMeshDesc d;
-        d.numVertices = unsigned(points.size() / 3);
-        d.numTriangles = unsigned(indices.size() / 3);
-        d.pointStrideBytes = 12;
-        d.triangleStrideBytes = 12;
-        d.points = points.data();
-        d.triangles = indices.data();
-        return d;
-    }
+    NxTriangleMeshDesc desc() const { return triangleMeshDesc(points, indices); }
     std::vector<float> points;
     std::vector<std::uint32_t> indices;
-};
-
-// An in-memory stream; a read past the end fails like a short file.
-class MemoryStream : public NxStream {
-public:
-    std::uint8_t readU8() const override { return readValue<std::uint8_t>(); }
-    std::uint16_t readU16() const override { return readValue<std::uint16_t>(); }
-    std::uint32_t readU32() const override { return readValue<std::uint32_t>(); }
-    float readF32() const override { return readValue<float>(); }
-    double readF64() const override { return readValue<double>(); }
-    void readBlock(void* buffer, std::uint32_t size) const override {
-        if (failed_ || at_ + size > bytes.size()) {
-            failed_ = true;
-            std::memset(buffer, 0, size);
-            return;
-        }
-        std::memcpy(buffer, bytes.data() + at_, size);
-        at_ += size;
-    }
-    NxStream& writeU8(std::uint8_t v) override { return writeBlock(&v, sizeof v); }
-    NxStream& writeU16(std::uint16_t v) override { return writeBlock(&v, sizeof v); }
-    NxStream& writeU32(std::uint32_t v) override { return writeBlock(&v, sizeof v); }
-    NxStream& writeF32(float v) override { return writeBlock(&v, sizeof v); }
-    NxStream& writeF64(double v) override { return writeBlock(&v, sizeof v); }
-    NxStream& writeBlock(const void* buffer, std::uint32_t size) override {
-        const auto* p = static_cast<const unsigned char*>(buffer);
-        bytes.insert(bytes.end(), p, p + size);
-        return *this;
-    }
-    bool failed() const override { return failed_; }
-    void rewind() {
-        at_ = 0;
-        failed_ = false;
-    }
-    std::vector<unsigned char> bytes;
-
-private:
-    template <typename T>
-    T readValue() const {
-        T value{};
-        readBlock(&value, sizeof value);
-        return value;
-    }
-    mutable std::size_t at_ = 0;
-    mutable bool failed_ = false;
 };
 
 // What the checksum at the end of a cooked stream must be: FNV-1a over every
@@ -211,8 +158,9 @@ protected:
         actorDesc.globalPose.t = position;
         return scene->createActor(actorDesc);
     }
-    NxActor* meshActor(const GridMesh& grid) {
-        NxTriangleMesh* mesh = sdk->createTriangleMeshFromDesc(grid.desc());
+    NxActor* meshActor(const GridMesh& grid) { return meshActor(sdk->createTriangleMeshFromDesc(grid.desc())); }
+    // A static actor of the mesh; null without one.
+    NxActor* meshActor(NxTriangleMesh* mesh) {
         if (!mesh) return nullptr;
         NxTriangleMeshShapeDesc shape;
         shape.meshData = mesh;
@@ -854,11 +802,7 @@ TEST_F(EngineTest, CookedMeshRoundTripsThroughAStream) {
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(nx_testing::triangleCount(*mesh), 512u);
     // And it collides: a ball comes to rest on it.
-    NxTriangleMeshShapeDesc shape;
-    shape.meshData = mesh;
-    NxActorDesc desc;
-    desc.shapes.push_back(&shape);
-    ASSERT_NE(scene->createActor(desc), nullptr);
+    ASSERT_NE(meshActor(mesh), nullptr);
     NxActor* b = ball(NxVec3(0, 3, 0));
     frames(120);
     EXPECT_NEAR(b->getGlobalPosition().y, 0.5f, 0.05f);
@@ -918,38 +862,6 @@ TEST_F(EngineTest, DamagedCookedStreamsAreRefused) {
 // ---------------------------------------------------------------------------
 // What preparing a mesh may cost: flat and repeated triangles are dropped,
 // and a mesh whose triangles crowd together is refused.
-
-// Triangles given corner by corner (every corner its own vertex).
-struct Soup {
-    void add(NxVec3 a, NxVec3 b, NxVec3 c) {
-        for (const NxVec3& p : {a, b, c}) {
-            indices.push_back(std::uint32_t(points.size() / 3));
-            points.insert(points.end(), {p.x, p.y, p.z});
-        }
-    }
-    // Thin triangles round one centre: every one's box holds the centre, so
-    // each overlaps all the others.
-    static Soup fan(int segments) {
-        Soup s;
-        const float step = 6.2831853f / float(segments);
-        for (int i = 0; i < segments; ++i)
-            s.add(NxVec3(0, 0, 0), NxVec3(10 * std::cos(i * step), 0, 10 * std::sin(i * step)),
-                  NxVec3(10 * std::cos((i + 1) * step), 0, 10 * std::sin((i + 1) * step)));
-        return s;
-    }
-    NxTriangleMeshDesc desc() const {
-        NxTriangleMeshDesc d;
-        d.numVertices = unsigned(points.size() / 3);
-        d.numTriangles = unsigned(indices.size() / 3);
-        d.pointStrideBytes = 12;
-        d.triangleStrideBytes = 12;
-        d.points = points.data();
-        d.triangles = indices.data();
-        return d;
-    }
-    std::vector<float> points;
-    std::vector<std::uint32_t> indices;
-};
 
 std::uint32_t cookedWord(const MemoryStream& stream, std::size_t at) {
     std::uint32_t word = 0;
@@ -1027,11 +939,7 @@ TEST_F(EngineTest, OneTriangleRepeatedThirtyThousandTimesIsOneTriangle) {
     EXPECT_EQ(nx_testing::triangleCount(*mesh), 1u);
     EXPECT_EQ(nx_testing::lastEdgeVisits(*sdk), 0u);
     // And it carries a ball.
-    NxTriangleMeshShapeDesc shape;
-    shape.meshData = mesh;
-    NxActorDesc desc;
-    desc.shapes.push_back(&shape);
-    ASSERT_NE(scene->createActor(desc), nullptr);
+    ASSERT_NE(meshActor(mesh), nullptr);
     NxActor* b = ball(NxVec3(2, 2, 2));
     frames(90);
     EXPECT_NEAR(b->getGlobalPosition().y, 0.5f, 0.05f);

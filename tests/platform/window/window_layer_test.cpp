@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_window.h"
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
 
@@ -27,7 +28,7 @@ constexpr int kGlfw3Release = 0;
 constexpr int kGlfw3Press = 1;
 constexpr int kGlfw3Repeat = 2;
 
-class FakeBackend : public glfw2::detail::Backend {
+class FakeBackend : public FakeWindowBackend {
 public:
     bool init() override {
         ++initCalls;
@@ -51,40 +52,15 @@ public:
     }
     void setTitle(const char* text) override { title = text; }
     bool closeRequested() override { return userClosed; }
-    void swapBuffers() override { ++swaps; }
-    void pollEvents() override {
-        polling = true;
-        std::vector<std::function<void()>> events;
-        events.swap(queuedEvents);
-        for (auto& event : events) event();
-        polling = false;
-    }
-    bool keyDown(int glfw3Key) override { return keysDown.count(glfw3Key) != 0; }
-    void windowSize(int& w, int& h) override {
-        w = width;
-        h = height;
-    }
-    void cursorPosition(double& x, double& y) override {
-        x = cursorX;
-        y = cursorY;
-    }
-    void setCursorPosition(double x, double y) override {
-        cursorX = x;
-        cursorY = y;
-    }
     void setCursorHidden(bool hidden) override { cursorHiddenCalls.push_back(hidden); }
     void* procAddress(const char*) override { return &procTarget; }
 
     bool initSucceeds = true;
-    int initCalls = 0, terminateCalls = 0, swaps = 0;
+    int initCalls = 0, terminateCalls = 0;
     std::vector<bool> openResults;  // outcome of each open attempt; empty = succeed
     std::vector<WindowRequest> requests;
-    bool windowExists = false, userClosed = false, polling = false;
+    bool windowExists = false, userClosed = false;
     std::string title;
-    std::vector<std::function<void()>> queuedEvents;
-    std::set<int> keysDown;
-    int width = 0, height = 0;
-    double cursorX = 0, cursorY = 0;
     std::vector<bool> cursorHiddenCalls;
     int procTarget = 0;
 };
