@@ -197,7 +197,7 @@ public:
     }
 };
 
-// The game's sound steps as the game-core Parts give them, in the recorder's
+// The game's sound steps as the game core makes them, in the recorder's
 // words (the sources named by their globals).
 namespace soundsteps {
 

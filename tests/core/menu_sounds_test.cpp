@@ -1,7 +1,7 @@
 // The game's sound steps as the services see them: which sources load, play,
 // pause, at which gains and positions, for start-up, the enter-menu frame,
-// the menu's music cross-fade and the level keys. Worked values from the
-// start-up and menu Parts; the recorder names each source by its global.
+// the menu's music cross-fade and the level keys, with worked values written
+// out by hand; the recorder names each source by its global.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -46,7 +46,7 @@ TEST_F(MenuFixture, StartUpLoadsTheMusicsAndLowersTheLevelMusics) {
     for (const auto& gain : services.gains) EXPECT_EQ(gain.value.x, 0.3f) << gain.source;
 }
 
-// The menu hall's sounds as the menu Part places them: four sources of
+// The menu hall's sounds as the game places them: four sources of
 // "machine_1.wav" at (+-15, 0, +-15), then four of "transformer-1.wav" 20
 // above them, each at gain 0.2.
 TEST(MenuSoundTable, HoldsTheHallsMachinesThenTransformers) {
