@@ -33,11 +33,19 @@
 //   overlay scissor      +8 (+3..+17)%    +5 (-15..+14)%  +17 (+13..+20)%  +8 (-1..+17)%, 35 of 47
 //   shadow map to seen   +2 (-7..+17)%   +16 (+14..+47)%  +19 (+17..+28)%  +23 (+14..+38)%, 42 of 46
 //   all of them          +8 (-6..+18)%   +31 (+7..+64)%   +55 (+48..+61)%  +35 (+16..+51)%, 43 of 46
-// A single pair swings by some 20% either way under that load; none of
-// them costs anything where it does not act (the menu's pairs centre on
-// zero). Drawing the light-shaft image only where the glowing core lands
-// measured -16, -6 and +9% in the glow-light scenes (-3% pooled over the
-// levels, 21 of 46 pairs above zero) and was taken out.
+// (That run put the on second first in every pair; now the order turns
+// round every round.) A single pair swings by some 20% either way under
+// that load, and a bound that does nothing in the menu (the overlay's)
+// still read +6% pooled there: pooled figures within some 6% of zero tell
+// nothing. Skipping off-target draws, measured again alone (BOUNDS_AB_ONLY,
+// 40 s in each level's start view, load 8): +3% (-3..+7%, 13 of 19 pairs
+// above zero), +3% (-1..+11%, 13 of 18) and +0% (-1..+1%, 9 of 19) in
+// levels 1, 2 and 3: a small gain, and it costs nothing, the placement
+// being worked out for the other bounds anyway. None of them costs
+// anything where it does not act. Drawing the light-shaft image only where
+// the glowing core lands measured -16, -6 and +9% in the glow-light scenes
+// (-3% pooled over the levels, 21 of 46 pairs above zero) and was taken
+// out.
 #include <GL/glew.h>
 
 #include <algorithm>
