@@ -15,7 +15,7 @@
 #                its lines "bounds-ab: <bound>-on=fps <bound>-off=fps" give each
 #                bound's gain per scene, median and range over its pairs (set
 #                BENCH_SECONDS higher: each line takes two seconds and a round
-#                of the bounds ten; 40 gives each bound three pairs or more).
+#                of the bounds twelve; 40 gives each bound three pairs or more).
 # BENCH_DISPLAY: the virtual display to use (else the first free of 141..200).
 # Prints one table (scene, median fps, samples, state) and keeps a screenshot
 # of each scene in OUTPUT_DIR as <scene>.png.

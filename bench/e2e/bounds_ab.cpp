@@ -29,11 +29,9 @@ struct Measured {
     unsigned bounds;  // DrawBound values switched off in the second half of the pair
 };
 const Measured measured[] = {
-    {"skip-off-target", BoundSkipOffTarget},
-    {"partial-clears", BoundPartialClears},
-    {"overlay-scissor", BoundOverlayScissor},
-    {"shadow-seen-part", BoundShadowSeenPart},
-    {"all", AllDrawBounds},
+    {"skip-off-target", BoundSkipOffTarget},   {"partial-clears", BoundPartialClears},
+    {"overlay-scissor", BoundOverlayScissor},  {"light-shaft-core", BoundLightShaftCore},
+    {"shadow-seen-part", BoundShadowSeenPart}, {"all", AllDrawBounds},
 };
 constexpr int measuredCount = int(sizeof(measured) / sizeof(measured[0]));
 

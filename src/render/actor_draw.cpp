@@ -125,6 +125,26 @@ glm::mat4 shapeWorldMatrix(NxShape* shape) {
     return poseToMatrix(rotation, glm::vec3(pose.t.x, pose.t.y, pose.t.z));
 }
 
+// The light-shaft image is black but where the shining core lands: where
+// the core lands, on every glowing-ball shape as drawGlowBall places it.
+// False when there is no core to bound it by.
+bool placeGlowingCore(DrawPlacement& where) {
+    if (!glowMode || glowBall == nullptr || glowBall->getShapes() == nullptr) return false;
+    const GpuArrays& core = modelCopyOf(glowCoreModel);
+    if (!core.drawable || core.indexCount <= 0) return false;
+    where.visible = false;
+    NxShape* const* shapes = glowBall->getShapes();
+    for (unsigned i = 0; i < glowBall->getNbShapes(); ++i) {
+        if (shapes[i] == nullptr) continue;
+        const DrawPlacement one =
+            core.boxBounded
+                ? placeDraw(projectionMatrix * viewMatrix * shapeWorldMatrix(shapes[i]), core.boxMin, core.boxMax)
+                : wholeTargetPlacement();
+        where = unitePlacements(where, one);
+    }
+    return true;
+}
+
 // The model-space box a gathered draw covers; false for a draw that cannot
 // draw anything. bounded: false when the box bounds nothing (a vertex not
 // finite).
@@ -160,12 +180,15 @@ DrawPlacement placeSeenByLitDraws(const GatheredPass& lit) {
     return seen;
 }
 
-// A pass whose draws can change its target only within a region: the main
-// shadow map of a frame whose lit draws are gathered (read only where they
-// show). False when the pass has no such region, its bound is off, or the
-// draws go to a test's hooks instead of GL (nothing to scissor).
+// A pass whose draws can change its target only within a region: the
+// light-shaft image (black but where the core lands) and the main shadow
+// map of a frame whose lit draws are gathered (read only where they show).
+// False when the pass has no such region, its bound is off, or the draws
+// go to a test's hooks instead of GL (nothing to scissor).
 bool passRegion(int pass, const GatheredPass* lit, DrawPlacement& region) {
     if (recordDrawHook != nullptr || arrayDrawHook != nullptr) return false;
+    if (pass == PassRay && !drawingFromGlowLight)
+        return drawBoundEnabled(BoundLightShaftCore) && placeGlowingCore(region);
     if (pass == PassShadow && lit != nullptr && !drawingFromGlowLight && drawBoundEnabled(BoundShadowSeenPart)) {
         region = placeSeenByLitDraws(*lit);
         return true;

@@ -9,6 +9,9 @@
 //   - the light-shaft image remembers where its bright (non-black) draws
 //     landed, and the overlay that smears it towards the core is drawn only
 //     where that smear can reach: elsewhere it would add exactly zero;
+//   - the light-shaft image itself is black but where the core shows, so
+//     its scenery (drawn black over a black clear) is drawn only where the
+//     core lands: elsewhere it would write the black that is there;
 //   - the main shadow map is read only where the camera sees a lit draw,
 //     so its casters are drawn only into the part of the map that the seen
 //     parts of the lit draws' boxes project to.
@@ -31,21 +34,27 @@
 //   skip off-target      -2 (-5..+10)%    +5 (-27..+20)%   +4 (-1..+10)%   +7 (-7..+14)%, 32 of 47
 //   partial clears       +6 (-9..+13)%   +14 (+4..+22)%   +12 (+8..+17)%  +17 (+7..+26)%, 43 of 47
 //   overlay scissor      +8 (+3..+17)%    +5 (-15..+14)%  +17 (+13..+20)%  +8 (-1..+17)%, 35 of 47
+//   light-shaft to core  +7 (-16..+9)%    -2 (-20..+18)%   -6 (-16..+9)%   -3 (-16..+14)%, 21 of 46
 //   shadow map to seen   +2 (-7..+17)%   +16 (+14..+47)%  +19 (+17..+28)%  +23 (+14..+38)%, 42 of 46
 //   all of them          +8 (-6..+18)%   +31 (+7..+64)%   +55 (+48..+61)%  +35 (+16..+51)%, 43 of 46
 // (That run put the on second first in every pair; now the order turns
 // round every round.) A single pair swings by some 20% either way under
 // that load, and a bound that does nothing in the menu (the overlay's)
 // still read +6% pooled there: pooled figures within some 6% of zero tell
-// nothing. Skipping off-target draws, measured again alone (BOUNDS_AB_ONLY,
-// 40 s in each level's start view, load 8): +3% (-3..+7%, 13 of 19 pairs
-// above zero), +3% (-1..+11%, 13 of 18) and +0% (-1..+1%, 9 of 19) in
-// levels 1, 2 and 3: a small gain, and it costs nothing, the placement
-// being worked out for the other bounds anyway. None of them costs
-// anything where it does not act. Drawing the light-shaft image only where
-// the glowing core lands measured -16, -6 and +9% in the glow-light scenes
-// (-3% pooled over the levels, 21 of 46 pairs above zero) and was taken
-// out.
+// nothing. The two bounds whose figures sat near zero were measured again
+// alone (BOUNDS_AB_ONLY, 40 s a level, load 5 to 9), gain median
+// (quartiles, pairs above zero) in levels 1, 2 and 3:
+//   light-shaft image to core, ball glowing:
+//                        +5% (+4..+7%, 19 of 19), +3% (+3..+5%, 18 of 19),
+//                        +5% (+4..+6%, 19 of 19)
+//   skip off-target, start view:
+//                        +3% (-3..+7%, 13 of 19), +3% (-1..+11%, 13 of 18),
+//                        +0% (-1..+1%, 9 of 19)
+// The light-shaft bound, at -16, -6 and +9% in the glow-light scenes of
+// the tour run (and -3% pooled over the levels), pays on the quieter
+// machine; skipping off-target draws gains a little and costs nothing, the
+// placement being worked out for the other bounds anyway. None of them
+// costs anything where it does not act, so all five stay.
 #include <GL/glew.h>
 
 #include <algorithm>

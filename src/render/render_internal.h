@@ -97,8 +97,9 @@ enum DrawBound : unsigned {
     BoundSkipOffTarget = 1u << 0,   // a draw whose box lies off its target is not made
     BoundPartialClears = 1u << 1,   // a shadow target or the light-shaft image is cleared where it was written
     BoundOverlayScissor = 1u << 2,  // the overlay is drawn only where the light-shaft image can add light
-    BoundShadowSeenPart = 1u << 3,  // the main shadow map is drawn only where the lit image reads it
-    AllDrawBounds = (1u << 4) - 1,
+    BoundLightShaftCore = 1u << 3,  // the light-shaft image is drawn only where the glowing core lands
+    BoundShadowSeenPart = 1u << 4,  // the main shadow map is drawn only where the lit image reads it
+    AllDrawBounds = (1u << 5) - 1,
 };
 // Switches one bound; every target then counts as written all over.
 void setDrawBoundEnabled(DrawBound bound, bool enabled);
@@ -121,8 +122,8 @@ bool drawPlacementWanted();
 // drawWithinLimit then tells whether a draw's placement reaches it, and the
 // rectangle a shadow draw writes is cut to it. A region not visible leaves
 // nothing to draw; one reaching behind the eye sets no limit. clearDrawLimit lifts it. The begin and end calls do the
-// same and also scissor the draws between them to the rectangle (on the viewport). Used by the main shadow map (read
-// only where the camera sees a surface).
+// same and also scissor the draws between them to the rectangle (on the viewport). Used by the light-shaft image (black
+// but where the glowing core lands) and the main shadow map (read only where the camera sees a surface).
 void limitDraws(const DrawPlacement& region);
 bool drawWithinLimit(const DrawPlacement& placement);
 void clearDrawLimit();

@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// Under a draw limit only the draws that reach its rectangle are made.
-// Rectangle for the cases: x -0.2..0.2, y 0.1..0.3.
+// The light-shaft image's scenery is drawn only where it can cover the
+// core. Core rectangle for the cases: x -0.2..0.2, y 0.1..0.3.
 DrawPlacement rectangle(glm::vec2 min, glm::vec2 max) {
     DrawPlacement placement;
     placement.min = min;

@@ -392,9 +392,9 @@ TEST_F(GlowLevelTest, OverlayIsTheSmearOfTheLightShaftImage) {
 }
 
 // The renderer skips draws that land off their target, clears a shadow map
-// only where the last frame drew into it, draws the main shadow map only
-// where the lit image reads it and the overlay only where the light-shaft
-// image can add light. None of it may change a pixel: the same still scene,
+// only where the last frame drew into it, draws the light-shaft image's
+// scenery only where the core lands and the overlay only where the image
+// can add light. None of it may change a pixel: the same still scene,
 // drawn once that way and once with whole clears and every draw, must give
 // the same frame and the same light-shaft image. Each view first plays a few frames
 // with the balls elsewhere, so that the shadow maps hold depth from another

@@ -2,8 +2,8 @@
 // the generated run-time tree, each level's load frame and the real play
 // frame. The bounds skip draws that land off their target, clear a shadow
 // map only where it was drawn into, draw the main shadow map only where the
-// lit image can read it, and draw the light-shaft overlay only where the
-// light-shaft image can add light. None of it may change a pixel: each
+// lit image can read it, and draw the light-shaft image and its overlay only
+// where the shining core can show. None of it may change a pixel: each
 // view, drawn with the bounds and then with whole clears and every draw,
 // gives the same frame and the same light-shaft image.
 #include <gtest/gtest.h>
