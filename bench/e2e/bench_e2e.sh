@@ -12,9 +12,11 @@
 #   --profile    the binary is the pass-timing build (quorvane_profile): its
 #                console lines "pass-times: ..." are summed up per scene too.
 #   --bounds-ab  the binary is the draw-bounds A/B build (quorvane_bounds_ab):
-#                its lines "bounds-ab: <bound>-on=fps <bound>-off=fps" are summed
-#                up per scene (set BENCH_SECONDS higher: each line takes two
-#                seconds and a round of the bounds twelve).
+#                its lines "bounds-ab: <bound>-on=fps <bound>-off=fps" give each
+#                bound's gain per scene, median and range over its pairs (set
+#                BENCH_SECONDS higher: each line takes two seconds and a round
+#                of the bounds twelve; 40 gives each bound three pairs or more).
+# BENCH_DISPLAY: the virtual display to use (else the first free of 141..200).
 # Prints one table (scene, median fps, samples, state) and keeps a screenshot
 # of each scene in OUTPUT_DIR as <scene>.png.
 set -u
@@ -39,7 +41,7 @@ rm -f "$out"/hud/* "$out"/*.png "$out/table.txt"
 console="$out/console.log"
 
 source "$(dirname "$0")/../../tests/common/xvfb_session.sh"
-start_xvfb 141 200 || { echo "no free X display"; exit 1; }
+start_xvfb "${BENCH_DISPLAY:-141}" "${BENCH_DISPLAY:-200}" || { echo "no free X display"; exit 1; }
 
 hud="$out/hud/fps"
 # Seconds a held scene is measured, after it has settled for a moment.
@@ -75,6 +77,26 @@ median() {  # HUD lines after FIRST up to LAST
 # Mean of each value over the lines a scene printed. A line reads
 # "pass-times: name=ms name=ms ..." (one per second) or
 # "bounds-ab: <bound>-on=fps <bound>-off=fps" (one per two seconds).
+# For the draw-bounds lines, what each bound gains instead: per pair of
+# seconds, on / off - 1, and over the scene's pairs their median, lowest and
+# highest. The scene's first line is left out: its pair may have begun
+# before the scene did.
+bound_gains() {  # console line after FIRST up to LAST
+    sed -n "$(($1 + 1)),$2p" "$console" | grep "^bounds-ab:" | tail -n +2 | awk '{
+        split($2, on, "="); split($3, off, "="); name = substr(on[1], 1, length(on[1]) - 3)
+        if (!(name in count)) order[++n] = name
+        k = ++count[name]; sumOn[name] += on[2]; sumOff[name] += off[2]
+        gain[name, k] = off[2] > 0 ? on[2] / off[2] - 1 : 0 } END {
+        if (n == 0) { print "    (no bounds-ab pairs)"; exit }
+        printf "    %-18s %7s %7s %7s %7s %7s %s\n", "bound", "on", "off", "median", "lowest", "highest", "pairs"
+        for (i = 1; i <= n; ++i) {
+            b = order[i]; c = count[b]
+            for (j = 1; j <= c; ++j) v[j] = gain[b, j]
+            for (j = 2; j <= c; ++j) for (k = j; k > 1 && v[k - 1] > v[k]; --k) { t = v[k]; v[k] = v[k - 1]; v[k - 1] = t }
+            m = (c % 2) ? v[(c + 1) / 2] : (v[c / 2] + v[c / 2 + 1]) / 2
+            printf "    %-18s %7.2f %7.2f %+6.0f%% %+6.0f%% %+6.0f%% %d\n", b, sumOn[b] / c, sumOff[b] / c, 100 * m, 100 * v[1], 100 * v[c], c
+        } }'
+}
 pass_means() {  # console line after FIRST up to LAST
     sed -n "$(($1 + 1)),$2p" "$console" | grep "^$lines:" | awk '{
         for (i = 2; i <= NF; ++i) { split($i, kv, "="); sum[kv[1]] += kv[2]; seen[kv[1]]++; if (seen[kv[1]] == 1) order[++n] = kv[1] }
@@ -103,7 +125,11 @@ end_scene() {  # name
     result=$(median "$scene_first" "$last")
     rows+=("$(printf '%-22s %8s %8s   %s' "$1" ${result} "$state")")
     if [ "$profile" = 1 ]; then
-        profiles+=("$1" "$(pass_means "$scene_console" "$(console_lines)")")
+        if [ "$lines" = bounds-ab ]; then
+            profiles+=("$1" "$(bound_gains "$scene_console" "$(console_lines)")")
+        else
+            profiles+=("$1" "$(pass_means "$scene_console" "$(console_lines)")")
+        fi
     fi
 }
 # A scene that needs nothing but time: settle, then measure.
@@ -209,7 +235,8 @@ if [ "$profile" = 1 ]; then
     if [ "$lines" = pass-times ]; then
         echo "Mean milliseconds per pass (glFinish after each), per scene:"
     else
-        echo "Mean frames a second with the draw bounds on and off, per scene:"
+        echo "Frames a second with each draw bound on and off (means) and its gain, on / off - 1, per pair of"
+        echo "seconds (median, lowest, highest), per scene:"
     fi
     for ((i = 0; i < ${#profiles[@]}; i += 2)); do
         echo "${profiles[i]}"

@@ -19,20 +19,42 @@
 // reaches behind the eye), so the pictures are those of full clears and
 // full draws. Each has its own switch (DrawBound, render_internal.h).
 //
-// What each buys, frames a second with the bound on against the same
-// bound alone off, summed over the 22 scenes of the end-to-end benchmark
-// (quorvane_bounds_ab: one second each side, in turn, in one run, 24 s a
-// scene, on an 8-core machine shared with other work; 1 to 4 pairs per
-// bound and scene, so one scene's figure swings by tens of percent):
-//   skip off-target draws      -12% (one intro second at -93% while the
-//                                    hall loaded; level scenes mostly +5..+44%)
-//   partial clears              +4%
-//   overlay scissor            +13% (glow-light scenes +18, +39, +18%)
-//   light-shaft image to core   +0% (glow-light scenes -19, +44, +6%)
-//   shadow map to seen part    +11% (start views +42, +43, +13%)
-//   all of them                +17%
-// None measured a clear loss, so all stay; the light-shaft core limit is
-// the one still unproven and the first to measure again.
+// What each buys on this machine (8 cores shared with other work, load
+// average 8 to 20 while measured), from one run of quorvane_bounds_ab
+// through the end-to-end benchmark's tour (BENCH_SECONDS=40): one second
+// with every bound on, the next with the one bound alone off, in turn, so
+// both sides of each pair come from the same run, scene and few seconds.
+// Gain of a pair: fps on / fps off - 1. Per scene the median of its pairs
+// (3 or 4 a scene; a scene's first pair, which may have begun in the scene
+// before, is left out, and so are the intro, where the hall loads, and the
+// rolls, too short for 3 pairs); below, the median of those per-scene
+// medians and their lowest..highest, by kind of scene; last, all pairs in
+// the levels pooled (median, quartiles, share above zero).
+//                        menu (5-6)       levels (9)      glow light (3)  level pairs pooled
+//   skip off-target      -2 (-5..+10)%    +5 (-27..+20)%   +4 (-1..+10)%   +7 (-7..+14)%, 32 of 47
+//   partial clears       +6 (-9..+13)%   +14 (+4..+22)%   +12 (+8..+17)%  +17 (+7..+26)%, 43 of 47
+//   overlay scissor      +8 (+3..+17)%    +5 (-15..+14)%  +17 (+13..+20)%  +8 (-1..+17)%, 35 of 47
+//   light-shaft to core  +7 (-16..+9)%    -2 (-20..+18)%   -6 (-16..+9)%   -3 (-16..+14)%, 21 of 46
+//   shadow map to seen   +2 (-7..+17)%   +16 (+14..+47)%  +19 (+17..+28)%  +23 (+14..+38)%, 42 of 46
+//   all of them          +8 (-6..+18)%   +31 (+7..+64)%   +55 (+48..+61)%  +35 (+16..+51)%, 43 of 46
+// (That run put the on second first in every pair; now the order turns
+// round every round.) A single pair swings by some 20% either way under
+// that load, and a bound that does nothing in the menu (the overlay's)
+// still read +6% pooled there: pooled figures within some 6% of zero tell
+// nothing. The two bounds whose figures sat near zero were measured again
+// alone (BOUNDS_AB_ONLY, 40 s a level, load 5 to 9), gain median
+// (quartiles, pairs above zero) in levels 1, 2 and 3:
+//   light-shaft image to core, ball glowing:
+//                        +5% (+4..+7%, 19 of 19), +3% (+3..+5%, 18 of 19),
+//                        +5% (+4..+6%, 19 of 19)
+//   skip off-target, start view:
+//                        +3% (-3..+7%, 13 of 19), +3% (-1..+11%, 13 of 18),
+//                        +0% (-1..+1%, 9 of 19)
+// The light-shaft bound, at -16, -6 and +9% in the glow-light scenes of
+// the tour run (and -3% pooled over the levels), pays on the quieter
+// machine; skipping off-target draws gains a little and costs nothing, the
+// placement being worked out for the other bounds anyway. None of them
+// costs anything where it does not act, so all five stay.
 #include <GL/glew.h>
 
 #include <algorithm>

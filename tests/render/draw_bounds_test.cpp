@@ -148,6 +148,12 @@ const glm::mat4 kTopDownMap(1.0f / 20, 0, 0, 0,   // x: across
                             0, 0, 1.0f / 100, 0,  // y: depth
                             0, -1.0f / 20, 0, 0,  // z: up the map
                             0, 0, 0, 1);
+// The same map turned an eighth round: (x + y) / 40 across and (x - y) / 40
+// up, so each corner of an upright square is the only one at its edge.
+const glm::mat4 kTurnedMap(1.0f / 40, 1.0f / 40, 0, 0,   // x
+                           1.0f / 40, -1.0f / 40, 0, 0,  // y
+                           0, 0, 1.0f / 100, 0,          // z: depth
+                           0, 0, 0, 1);
 // A light 2 behind the eye looking the same way, 90 degrees: a point at
 // (x, y, z) lands at (x, y) / (2 - z), and nothing behind z = 2 has a place.
 const glm::mat4 kLightBehindEye = glm::perspective(glm::radians(90.0f), 1.0f, 1.0f, 100.0f) *
@@ -238,6 +244,17 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      false,
                      {-0.3f, 0.25f},
+                     {0.3f, 0.3f}},
+        // The same wall on the turned map: each of the four corners of its
+        // far face's cut, (+-6, +-6, -6), alone sets one edge (+-12 / 40).
+        SeenPartCase{"a wall across the view on a turned map",
+                     kNoModel,
+                     kTurnedMap,
+                     {-50, -50, -6},
+                     {50, 50, -5},
+                     true,
+                     false,
+                     {-0.3f, -0.3f},
                      {0.3f, 0.3f}},
         // No face of the box meets the view volume: all of the volume is seen.
         SeenPartCase{"around the whole view volume",
