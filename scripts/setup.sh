@@ -31,7 +31,10 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The test run (--sanitize) builds with warnings as errors; the game alone does not.
+werror=()
+[ "${1:-}" = "--sanitize" ] && werror=(-DQV_WERROR=ON)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}"
 if [ "${1:-}" = "--game" ]; then
   cmake --build build -j"$jobs" --target quorvane runtime_data
   exit 0
@@ -39,6 +42,6 @@ fi
 cmake --build build -j"$jobs"
 
 if [ "${1:-}" = "--sanitize" ]; then
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF "${werror[@]}"
   cmake --build build-asan -j"$jobs"
 fi

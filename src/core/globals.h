@@ -37,12 +37,6 @@ enum MenuStop : int {
     MenuResume = 3,
 };
 
-// ---- Model records: constructed empty before main, live for the whole run.
-extern Sphere screenQuadModel;
-extern Sphere stickyBallModel, gforceBallModel, glowBallModel, glowCoreModel;
-extern Sphere grossePresseModel, kleinePresse2Model, kleinesRadModel, waende2Model, podestInnenModel, podModel,
-    enginesModel, engineoben1Model, textlolModel, energyModel, scheibeModel, selectModel, kiste1Model, kugel1Model;
-
 struct GameGlobals {
     // ---- Pictures (GL texture names), loaded at start-up.
     unsigned introPicture = 0, endPicture = 0, logoPicture = 0, presentsPicture = 0, pressEnterPicture = 0;

@@ -97,7 +97,7 @@ public:
 
     void createLevelMap() override {
         ::createLevelMap();
-        ::releaseModelCopies();  // the old level's records are gone; their addresses may be reused
+        ::releaseModelCopies();  // the old level's records are gone: their GPU copies with them
     }
     void resetLevelGeometry() override { ::resetLevelGeometry(); }
     int levelStatus() override { return currentMap != nullptr ? currentMap->getStatus() : StatusPlaying; }

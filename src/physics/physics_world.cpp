@@ -28,6 +28,10 @@ void setBallPairFlags(NxActor* ball) {
 
 }  // namespace
 
+// The physics step keeps a clock of its own, the machine's steady counter,
+// apart from the game's one clock (glfw2::glfwGetTime, which the frame loop,
+// the timers and the drawing read and tests replace): a step is as long as
+// the time really taken since the last one.
 float elapsedSeconds() {
     using Clock = std::chrono::steady_clock;
     static bool started = false;
