@@ -17,6 +17,8 @@
 #                BENCH_SECONDS higher: each line takes two seconds and a round
 #                of the bounds twelve; 40 gives each bound three pairs or more).
 # BENCH_DISPLAY: the virtual display to use (else the first free of 141..200).
+# BENCH_LEVELS: the levels toured (else "1 2 3"), e.g. "2" to compare one
+#   level's geometry between two run-time trees.
 # Prints one table (scene, median fps, samples, state) and keeps a screenshot
 # of each scene in OUTPUT_DIR as <scene>.png.
 set -u
@@ -200,7 +202,7 @@ ability_scene() {  # name, ball key
     end_scene "$1"
     xdotool keyup space
 }
-for level in 1 2 3; do
+for level in ${BENCH_LEVELS:-1 2 3}; do
     starts=$(physics_starts)
     hold "$level" 0.3
     for _ in $(seq 1 200); do

@@ -132,7 +132,7 @@ bool placeGlowingCore(DrawPlacement& where) {
     if (!glowMode || glowBall == nullptr || glowBall->getShapes() == nullptr) return false;
     const GpuArrays& core = modelCopyOf(glowCoreModel);
     if (!core.drawable || core.indexCount <= 0) return false;
-    where.visible = false;
+    where.cover = Cover::Nothing;
     NxShape* const* shapes = glowBall->getShapes();
     for (unsigned i = 0; i < glowBall->getNbShapes(); ++i) {
         if (shapes[i] == nullptr) continue;
@@ -168,8 +168,7 @@ bool boxOfDraw(const GatheredDraw& draw, glm::vec3& boxMin, glm::vec3& boxMax, b
 // Needs the light aimed.
 DrawPlacement placeSeenByLitDraws(const GatheredPass& lit) {
     const glm::mat4 camera = projectionMatrix * viewMatrix, light = lightProjectionMatrix * lightViewMatrix;
-    DrawPlacement seen;
-    seen.visible = false;
+    DrawPlacement seen{Cover::Nothing};
     for (const GatheredDraw& draw : lit.draws) {
         glm::vec3 boxMin, boxMax;
         bool bounded = true;

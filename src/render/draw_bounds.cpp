@@ -66,30 +66,8 @@
 
 namespace {
 
-// A rectangle in normalised device coordinates (-1..1), or the whole target.
-struct DeviceRect {
-    bool empty = true;
-    bool whole = false;
-    glm::vec2 min{0.0f}, max{0.0f};
-
-    void add(const DeviceRect& other) {
-        if (other.empty || whole) return;
-        if (other.whole) {
-            *this = wholeTarget();
-        } else if (empty) {
-            *this = other;
-        } else {
-            min = glm::min(min, other.min);
-            max = glm::max(max, other.max);
-        }
-    }
-    static DeviceRect wholeTarget() {
-        DeviceRect rect;
-        rect.empty = false;
-        rect.whole = true;
-        return rect;
-    }
-};
+const DrawPlacement nothingPlaced{Cover::Nothing};
+const DrawPlacement wholeTarget{Cover::Whole};
 
 bool finite(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -100,7 +78,7 @@ struct PixelRect {
     GLsizei width = 0, height = 0;
 };
 
-PixelRect pixelsOf(const DeviceRect& rect, const GLint viewport[4]) {
+PixelRect pixelsOf(const DrawPlacement& rect, const GLint viewport[4]) {
     PixelRect pixels;
     pixels.x = viewport[0];
     pixels.y = viewport[1];
@@ -108,7 +86,7 @@ PixelRect pixelsOf(const DeviceRect& rect, const GLint viewport[4]) {
     pixels.height = std::max(0, int(viewport[3]));
     // Every rectangle here comes from finite placements; one that does not
     // is taken as the whole viewport rather than turned into pixels.
-    if (rect.whole || !finite(rect.min) || !finite(rect.max)) return pixels;
+    if (rect.cover == Cover::Whole || !finite(rect.min) || !finite(rect.max)) return pixels;
     const float left = (rect.min.x * 0.5f + 0.5f) * float(viewport[2]);
     const float right = (rect.max.x * 0.5f + 0.5f) * float(viewport[2]);
     const float bottom = (rect.min.y * 0.5f + 0.5f) * float(viewport[3]);
@@ -126,26 +104,19 @@ PixelRect pixelsOf(const DeviceRect& rect, const GLint viewport[4]) {
 
 // The part of a target written since its last clear, in its pixels.
 struct WrittenPart {
-    bool empty = true;
-    bool whole = false;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1)
+    Cover cover = Cover::Nothing;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1) when Part
 
     void add(const PixelRect& pixels) {
-        if (whole || pixels.width <= 0 || pixels.height <= 0) return;
+        if (cover == Cover::Whole || pixels.width <= 0 || pixels.height <= 0) return;
         const int right = pixels.x + pixels.width, top = pixels.y + pixels.height;
-        if (empty) {
+        if (cover == Cover::Nothing) {
             x0 = pixels.x, y0 = pixels.y, x1 = right, y1 = top;
         } else {
             x0 = std::min(x0, int(pixels.x)), y0 = std::min(y0, int(pixels.y));
             x1 = std::max(x1, right), y1 = std::max(y1, top);
         }
-        empty = false;
-    }
-    static WrittenPart wholeTarget() {
-        WrittenPart part;
-        part.empty = false;
-        part.whole = true;
-        return part;
+        cover = Cover::Part;
     }
 };
 
@@ -156,10 +127,10 @@ struct BoundsState {
     // taken as written all over.
     std::unordered_map<unsigned, WrittenPart> writtenSinceClear;
     // The light-shaft image: where its non-black draws landed since its clear.
-    DeviceRect brightInRayImage;
+    DrawPlacement brightInRayImage = nothingPlaced;
     // While a limited pass draws: where a draw can still change what is
-    // seen of its target (whole: no limit).
-    DeviceRect drawLimit = DeviceRect::wholeTarget();
+    // seen of its target (Whole: no limit).
+    DrawPlacement drawLimit = wholeTarget;
 };
 
 BoundsState& bounds() {
@@ -205,18 +176,14 @@ DrawPlacement placeDraw(const glm::mat4& modelViewProjection, const glm::vec3& b
         first = false;
     }
     DrawPlacement placement;
-    placement.visible = std::none_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
-    placement.whole = behindEye;
+    if (std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; })) return nothingPlaced;
+    if (behindEye) return wholeTarget;
     placement.min = glm::max(low, glm::vec2(-1.0f));
     placement.max = glm::min(high, glm::vec2(1.0f));
     return placement;
 }
 
-DrawPlacement wholeTargetPlacement() {
-    DrawPlacement placement;
-    placement.whole = true;
-    return placement;
-}
+DrawPlacement wholeTargetPlacement() { return wholeTarget; }
 
 namespace {
 
@@ -276,13 +243,12 @@ public:
         ++points_;
     }
     DrawPlacement placement() const {
+        if (behindEye_) return wholeTarget;
+        if (points_ == 0) return nothingPlaced;
         DrawPlacement placement;
-        placement.visible = points_ > 0 || behindEye_;
-        placement.whole = behindEye_;
-        if (placement.whole || !placement.visible) return placement;
         placement.min = glm::max(low_, glm::vec2(-1.0f));
         placement.max = glm::min(high_, glm::vec2(1.0f));
-        placement.visible = placement.min.x <= placement.max.x && placement.min.y <= placement.max.y;
+        if (placement.min.x > placement.max.x || placement.min.y > placement.max.y) return nothingPlaced;
         return placement;
     }
 
@@ -313,11 +279,7 @@ DrawPlacement placeSeenPart(const glm::mat4& cameraClip, const glm::mat4& target
         ClipPolygon polygon;
         for (int n : face) polygon.add({cameraClip * glm::vec4(corner(n), 1.0f), corner(n)});
         for (const glm::vec4& plane : planes) polygon = clipByPlane(polygon, plane);
-        if (polygon.overflowed) {
-            DrawPlacement unbounded;
-            unbounded.whole = true;
-            return unbounded;
-        }
+        if (polygon.overflowed) return wholeTarget;
         for (int i = 0; i < polygon.count; ++i) onTarget.add(polygon.corners[i].point);
     }
     const glm::mat4 toBox = glm::inverse(cameraClip);
@@ -335,10 +297,10 @@ DrawPlacement placeSeenPart(const glm::mat4& cameraClip, const glm::mat4& target
 }
 
 DrawPlacement unitePlacements(const DrawPlacement& a, const DrawPlacement& b) {
-    if (!a.visible) return b;
-    if (!b.visible) return a;
+    if (a.cover == Cover::Nothing) return b;
+    if (b.cover == Cover::Nothing) return a;
+    if (a.cover == Cover::Whole || b.cover == Cover::Whole) return wholeTarget;
     DrawPlacement both;
-    both.whole = a.whole || b.whole;
     both.min = glm::min(a.min, b.min);
     both.max = glm::max(a.max, b.max);
     return both;
@@ -358,31 +320,27 @@ void setDrawBoundsEnabled(bool enabled) { setDrawBoundEnabled(AllDrawBounds, ena
 bool drawPlacementWanted() {
     const BoundsState& state = bounds();
     return (state.enabled & (BoundSkipOffTarget | BoundPartialClears | BoundOverlayScissor)) != 0 ||
-           !state.drawLimit.whole;
+           state.drawLimit.cover != Cover::Whole;
 }
 
 void forgetDrawBounds() {
     bounds().writtenSinceClear.clear();
-    bounds().brightInRayImage = DeviceRect::wholeTarget();
+    bounds().brightInRayImage = wholeTarget;
 }
 
 void limitDraws(const DrawPlacement& region) {
-    BoundsState& state = bounds();
-    state.drawLimit = DeviceRect::wholeTarget();
-    if (region.whole) return;
-    state.drawLimit = DeviceRect{};  // nothing of the target can show
-    if (!region.visible || region.min.x > region.max.x || region.min.y > region.max.y) return;
-    state.drawLimit.empty = false;
-    state.drawLimit.min = region.min;
-    state.drawLimit.max = region.max;
+    const bool nothingShows =
+        region.cover == Cover::Nothing ||
+        (region.cover == Cover::Part && (region.min.x > region.max.x || region.min.y > region.max.y));
+    bounds().drawLimit = nothingShows ? nothingPlaced : region;
 }
 
-void clearDrawLimit() { bounds().drawLimit = DeviceRect::wholeTarget(); }
+void clearDrawLimit() { bounds().drawLimit = wholeTarget; }
 
 void beginDrawLimit(const DrawPlacement& region) {
     limitDraws(region);
-    const DeviceRect& limit = bounds().drawLimit;
-    if (limit.whole || limit.empty) return;
+    const DrawPlacement& limit = bounds().drawLimit;
+    if (limit.cover != Cover::Part) return;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const PixelRect pixels = pixelsOf(limit, viewport);
@@ -391,41 +349,34 @@ void beginDrawLimit(const DrawPlacement& region) {
 }
 
 void endDrawLimit() {
-    const DeviceRect& limit = bounds().drawLimit;
-    if (!limit.whole && !limit.empty) glDisable(GL_SCISSOR_TEST);
+    if (bounds().drawLimit.cover == Cover::Part) glDisable(GL_SCISSOR_TEST);
     clearDrawLimit();
 }
 
 bool drawWithinLimit(const DrawPlacement& placement) {
-    const DeviceRect& limit = bounds().drawLimit;
-    if (limit.whole) return true;
-    if (limit.empty) return false;
-    if (placement.whole) return true;
+    const DrawPlacement& limit = bounds().drawLimit;
+    if (limit.cover != Cover::Part) return limit.cover == Cover::Whole;
+    if (placement.cover != Cover::Part) return placement.cover == Cover::Whole;
     return placement.min.x <= limit.max.x && placement.max.x >= limit.min.x && placement.min.y <= limit.max.y &&
            placement.max.y >= limit.min.y;
 }
 
 void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright) {
-    DeviceRect rect;
-    if (placement.whole) {
-        rect = DeviceRect::wholeTarget();
-    } else if (placement.min.x <= placement.max.x && placement.min.y <= placement.max.y) {
-        rect.empty = false;
-        rect.min = placement.min;
-        rect.max = placement.max;
-    }
+    const bool emptyPart =
+        placement.cover == Cover::Part && (placement.min.x > placement.max.x || placement.min.y > placement.max.y);
+    DrawPlacement rect = emptyPart ? nothingPlaced : placement;
     BoundsState& state = bounds();
     // Under a limit the scissor keeps a draw inside it.
-    if (!state.drawLimit.whole && !rect.empty) {
-        if (rect.whole) {
+    if (state.drawLimit.cover != Cover::Whole && rect.cover != Cover::Nothing) {
+        if (rect.cover == Cover::Whole || state.drawLimit.cover == Cover::Nothing) {
             rect = state.drawLimit;
         } else {
             rect.min = glm::max(rect.min, state.drawLimit.min);
             rect.max = glm::min(rect.max, state.drawLimit.max);
-            rect.empty = state.drawLimit.empty || rect.min.x > rect.max.x || rect.min.y > rect.max.y;
+            if (rect.min.x > rect.max.x || rect.min.y > rect.max.y) rect = nothingPlaced;
         }
     }
-    if ((pass == PassShadow || pass == PassRay) && !rect.empty && !state.writtenSinceClear.empty()) {
+    if ((pass == PassShadow || pass == PassRay) && rect.cover != Cover::Nothing && !state.writtenSinceClear.empty()) {
         // The target and viewport GL draws into, asked of GL itself: no
         // copy of its state kept here can go stale.
         GLint framebuffer = 0, viewport[4];
@@ -436,7 +387,7 @@ void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright) {
             found->second.add(pixelsOf(rect, viewport));
         }
     }
-    if (pass == PassRay && bright) state.brightInRayImage.add(rect);
+    if (pass == PassRay && bright) state.brightInRayImage = unitePlacements(state.brightInRayImage, rect);
 }
 
 void clearTarget(unsigned framebuffer, int width, int height, bool color, bool depth) {
@@ -449,7 +400,7 @@ void clearTarget(unsigned framebuffer, int width, int height, bool color, bool d
     if (depth) mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     if (mask == 0) return;
     BoundsState& state = bounds();
-    if (framebuffer == rayFbo && color) state.brightInRayImage = DeviceRect{};
+    if (framebuffer == rayFbo && color) state.brightInRayImage = nothingPlaced;
     // Only targets whose every draw is noted are cleared in part: the shadow
     // targets (depth alone, on a framebuffer of our own) and the light-shaft
     // image (its colour and depth together).
@@ -460,15 +411,16 @@ void clearTarget(unsigned framebuffer, int width, int height, bool color, bool d
         return;
     }
     auto found = state.writtenSinceClear.find(framebuffer);
-    const WrittenPart written = found != state.writtenSinceClear.end() ? found->second : WrittenPart::wholeTarget();
+    const WrittenPart written = found != state.writtenSinceClear.end() ? found->second : WrittenPart{Cover::Whole};
     state.writtenSinceClear[framebuffer] = WrittenPart{};
-    if (written.empty) return;  // nothing drawn since the last clear
+    if (written.cover == Cover::Nothing) return;  // nothing drawn since the last clear
+    const bool whole = written.cover == Cover::Whole;
     const int x0 = std::max(0, written.x0), y0 = std::max(0, written.y0);
     const int x1 = std::min(width, written.x1), y1 = std::min(height, written.y1);
-    if (!written.whole && (x1 <= x0 || y1 <= y0)) return;  // written only off the target
+    if (!whole && (x1 <= x0 || y1 <= y0)) return;  // written only off the target
     // The rasteriser clears a whole target faster than it fills a large part
     // of one: past a share of the target, clear all of it.
-    if (written.whole || double(x1 - x0) * (y1 - y0) > partialClearLargestShare * double(width) * height) {
+    if (whole || double(x1 - x0) * (y1 - y0) > partialClearLargestShare * double(width) * height) {
         glClear(mask);
         return;
     }
@@ -488,10 +440,10 @@ void clearTarget(unsigned framebuffer, int width, int height, bool color, bool d
 // of that half-size around c bounds where the overlay can add light.
 OverlayRegion lightShaftOverlayRegion(glm::vec2 center, float density, int sampleCount, int imageSize) {
     OverlayRegion region;
-    const DeviceRect& bright = bounds().brightInRayImage;
-    if (!drawBoundEnabled(BoundOverlayScissor) || bright.whole) return region;  // whole screen
-    if (bright.empty) {
-        region.nothing = true;  // the image is black: the overlay adds nothing
+    const DrawPlacement& bright = bounds().brightInRayImage;
+    if (!drawBoundEnabled(BoundOverlayScissor) || bright.cover == Cover::Whole) return region;  // whole screen
+    if (bright.cover == Cover::Nothing) {
+        region.cover = Cover::Nothing;  // the image is black: the overlay adds nothing
         return region;
     }
     // Texture coordinates 0..1 of the bright rectangle, a texel wider.
@@ -507,7 +459,7 @@ OverlayRegion lightShaftOverlayRegion(glm::vec2 center, float density, int sampl
     const float nearest = 1.0f - density * float(sampleCount - 1) / float(sampleCount);
     if (nearest <= 0.0f) return region;
     const float half = reach / nearest;
-    region.whole = false;
+    region.cover = Cover::Part;
     region.min = center - glm::vec2(half);
     region.max = center + glm::vec2(half);
     region.brightMin = low;
@@ -516,11 +468,10 @@ OverlayRegion lightShaftOverlayRegion(glm::vec2 center, float density, int sampl
 }
 
 void beginOverlayScissor(const OverlayRegion& region) {
-    if (region.whole) return;
+    if (region.cover != Cover::Part) return;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    DeviceRect rect;
-    rect.empty = false;
+    DrawPlacement rect;
     rect.min = region.min * 2.0f - 1.0f;
     rect.max = region.max * 2.0f - 1.0f;
     const PixelRect pixels = pixelsOf(rect, viewport);
@@ -529,5 +480,5 @@ void beginOverlayScissor(const OverlayRegion& region) {
 }
 
 void endOverlayScissor(const OverlayRegion& region) {
-    if (!region.whole) glDisable(GL_SCISSOR_TEST);
+    if (region.cover == Cover::Part) glDisable(GL_SCISSOR_TEST);
 }

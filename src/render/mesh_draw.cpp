@@ -174,7 +174,7 @@ bool placeOnTarget(int pass, const glm::vec3& boxMin, const glm::vec3& boxMax, b
     else
         return true;
     const DrawPlacement placement = boxBounded ? placeDraw(toClip, boxMin, boxMax) : wholeTargetPlacement();
-    if (!placement.visible) {
+    if (placement.cover == Cover::Nothing) {
         if (drawBoundEnabled(BoundSkipOffTarget)) return false;
         return true;  // drawn, and it writes nothing
     }
@@ -188,11 +188,11 @@ bool placeOnTarget(int pass, const glm::vec3& boxMin, const glm::vec3& boxMax, b
 void drawOverlayWithin(const ProgramLocations& at, const GpuArrays& arrays) {
     const OverlayRegion region = lightShaftOverlayRegion(glowCoreInLightShaftImage(), lightShaftDensity,
                                                          lightShaftSampleCount, lightShaftImageSize);
-    if (region.nothing) return;
+    if (region.cover == Cover::Nothing) return;
     // The shader takes only the samples that can read the bright part.
     const glm::vec2 unbounded(1.0e6f);
-    setVec2(at, URayBrightMin, region.whole ? -unbounded : region.brightMin);
-    setVec2(at, URayBrightMax, region.whole ? unbounded : region.brightMax);
+    setVec2(at, URayBrightMin, region.cover == Cover::Whole ? -unbounded : region.brightMin);
+    setVec2(at, URayBrightMax, region.cover == Cover::Whole ? unbounded : region.brightMax);
     beginOverlayScissor(region);
     feedAndDraw(at, PassRayOverlay, arrays);
     endOverlayScissor(region);

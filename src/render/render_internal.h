@@ -78,11 +78,16 @@ void drawGlowBall(NxShape* shape, int pass);
 glm::mat4 poseToMatrix(const float rotationRowMajor[9], const glm::vec3& translation);
 
 // ---- Draw bounds (draw_bounds.cpp).
-// Where a draw's bounding box lands in clip space.
+// How much of its target a rectangle of the draw bounds covers: nothing,
+// the part between its corners, or the whole target (no bound can be given).
+// Every rectangle below says it this one way.
+enum class Cover : unsigned char { Nothing, Part, Whole };
+
+// Where a draw's bounding box lands in clip space: Nothing when it lies
+// wholly outside the clip volume, Whole when it reaches behind the eye.
 struct DrawPlacement {
-    bool visible = true;              // false: wholly outside the clip volume
-    bool whole = false;               // reaches behind the eye: no bound on the target
-    glm::vec2 min{-1.0f}, max{1.0f};  // else its rectangle, device coordinates
+    Cover cover = Cover::Part;
+    glm::vec2 min{-1.0f}, max{1.0f};  // when Part, its rectangle, device coordinates
 };
 // The placement of the box (model space) under the model-view-projection
 // matrix. A corner that lands on no finite point (a matrix holding NaN)
@@ -120,10 +125,12 @@ bool drawPlacementWanted();
 // A pass whose draws can change what is seen of its target only within a
 // rectangle (region: a placement on the target) limits them to it:
 // drawWithinLimit then tells whether a draw's placement reaches it, and the
-// rectangle a shadow draw writes is cut to it. A region not visible leaves
-// nothing to draw; one reaching behind the eye sets no limit. clearDrawLimit lifts it. The begin and end calls do the
-// same and also scissor the draws between them to the rectangle (on the viewport). Used by the light-shaft image (black
-// but where the glowing core lands) and the main shadow map (read only where the camera sees a surface).
+// rectangle a shadow draw writes is cut to it. A region covering Nothing
+// leaves nothing to draw; a Whole one sets no limit. clearDrawLimit lifts
+// it. The begin and end calls do the same and also scissor the draws
+// between them to the rectangle (on the viewport). Used by the light-shaft
+// image (black but where the glowing core lands) and the main shadow map
+// (read only where the camera sees a surface).
 void limitDraws(const DrawPlacement& region);
 bool drawWithinLimit(const DrawPlacement& placement);
 void clearDrawLimit();
@@ -132,8 +139,8 @@ void endDrawLimit();
 
 // Where the part of a box (model space) that lies in the camera's view
 // volume lands on another target: cameraClip and targetClip take model
-// space to the camera's and to the target's clip space. Not visible when
-// no part of the box is seen.
+// space to the camera's and to the target's clip space. Nothing when no
+// part of the box is seen.
 DrawPlacement placeSeenPart(const glm::mat4& cameraClip, const glm::mat4& targetClip, const glm::vec3& boxMin,
                             const glm::vec3& boxMax);
 // The smallest placement holding both (a bound on the target for the
@@ -148,8 +155,9 @@ constexpr double partialClearLargestShare = 0.3;
 // coordinates (0..1), for the core at center and the overlay's density and
 // sample count on an image imageSize texels wide.
 struct OverlayRegion {
-    bool nothing = false;  // the image is black: nothing to add anywhere
-    bool whole = true;     // no bound: the whole screen
+    // Nothing: the image is black, the overlay adds nothing anywhere;
+    // Whole: no bound, the whole screen.
+    Cover cover = Cover::Whole;
     glm::vec2 min{0.0f}, max{1.0f};
     // When bounded: the image's bright rectangle, a texel wider, in its
     // texture coordinates; outside it the image is black.

@@ -20,7 +20,7 @@ const glm::mat4 kCamera = glm::perspective(glm::radians(90.0f), 1.0f, 1.0f, 100.
 struct PlacementCase {
     const char* name;
     glm::vec3 boxMin, boxMax;
-    bool visible, whole;
+    Cover cover;
     glm::vec2 min, max;  // expected rectangle when visible and bounded
 };
 
@@ -29,10 +29,8 @@ class PlaceDraw : public ::testing::TestWithParam<PlacementCase> {};
 TEST_P(PlaceDraw, ClipTestAndRectangle) {
     const PlacementCase& c = GetParam();
     const DrawPlacement placement = placeDraw(kCamera, c.boxMin, c.boxMax);
-    EXPECT_EQ(placement.visible, c.visible);
-    if (!c.visible) return;
-    EXPECT_EQ(placement.whole, c.whole);
-    if (c.whole) return;
+    EXPECT_EQ(placement.cover, c.cover);
+    if (c.cover != Cover::Part) return;
     EXPECT_NEAR(placement.min.x, c.min.x, 1e-5f);
     EXPECT_NEAR(placement.min.y, c.min.y, 1e-5f);
     EXPECT_NEAR(placement.max.x, c.max.x, 1e-5f);
@@ -47,26 +45,24 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"ahead",
                       {-0.5f, -0.5f, -10.5f},
                       {0.5f, 0.5f, -9.5f},
-                      true,
-                      false,
+                      Cover::Part,
                       {-0.5f / 9.5f, -0.5f / 9.5f},
                       {0.5f / 9.5f, 0.5f / 9.5f}},
         // Off to the right: even at depth 11 the view ends at x = 11.
-        PlacementCase{"right of the view", {12, -1, -11}, {13, 1, -9}, false, false, {}, {}},
-        PlacementCase{"left of the view", {-13, -1, -11}, {-12, 1, -9}, false, false, {}, {}},
-        PlacementCase{"above the view", {-1, 12, -11}, {1, 13, -9}, false, false, {}, {}},
-        PlacementCase{"beyond the far plane", {-1, -1, -120}, {1, 1, -101}, false, false, {}, {}},
-        PlacementCase{"before the near plane", {-0.2f, -0.2f, -0.9f}, {0.2f, 0.2f, -0.1f}, false, false, {}, {}},
+        PlacementCase{"right of the view", {12, -1, -11}, {13, 1, -9}, Cover::Nothing, {}, {}},
+        PlacementCase{"left of the view", {-13, -1, -11}, {-12, 1, -9}, Cover::Nothing, {}, {}},
+        PlacementCase{"above the view", {-1, 12, -11}, {1, 13, -9}, Cover::Nothing, {}, {}},
+        PlacementCase{"beyond the far plane", {-1, -1, -120}, {1, 1, -101}, Cover::Nothing, {}, {}},
+        PlacementCase{"before the near plane", {-0.2f, -0.2f, -0.9f}, {0.2f, 0.2f, -0.1f}, Cover::Nothing, {}, {}},
         // Straddling the right edge: still drawn, its rectangle cut at 1.
         PlacementCase{"across the right edge",
                       {9, -1, -11},
                       {12, 1, -9},
-                      true,
-                      false,
+                      Cover::Part,
                       {9.0f / 11.0f, -1.0f / 9.0f},
                       {1.0f, 1.0f / 9.0f}},
         // Reaching behind the eye: drawn, and no bound on the target.
-        PlacementCase{"around the eye", {-1, -1, -5}, {1, 1, 5}, true, true, {}, {}}),
+        PlacementCase{"around the eye", {-1, -1, -5}, {1, 1, 5}, Cover::Whole, {}, {}}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -101,7 +97,7 @@ TEST_P(DrawLimit, DrawnOnlyWhereItCanReachTheRegion) {
 
 DrawPlacement aroundTheEye() {
     DrawPlacement placement = rectangle({0.5f, 0.5f}, {0.9f, 0.9f});
-    placement.whole = true;
+    placement.cover = Cover::Whole;
     return placement;
 }
 
@@ -123,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 TEST(DrawLimitRegion, OffTheTargetNothingIsDrawnBehindTheEyeEverything) {
-    DrawPlacement offImage;
-    offImage.visible = false;
+    const DrawPlacement offImage{Cover::Nothing};
     limitDraws(offImage);
     EXPECT_FALSE(drawWithinLimit(rectangle({-1.0f, -1.0f}, {1.0f, 1.0f})));
     EXPECT_FALSE(drawWithinLimit(aroundTheEye()));
@@ -136,6 +131,38 @@ TEST(DrawLimitRegion, OffTheTargetNothingIsDrawnBehindTheEyeEverything) {
     limitDraws(rectangle({-0.2f, 0.1f}, {0.2f, 0.3f}));
     clearDrawLimit();
     EXPECT_TRUE(drawWithinLimit(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
+}
+
+// The bound on the draws of a set (the glowing core's shapes, the lit
+// draws' seen parts): nothing adds nothing, one unbounded member leaves the
+// set unbounded whichever side it is on, two rectangles give the one
+// holding both.
+TEST(UnitePlacements, NothingAddsNothingWholeWinsRectanglesGrow) {
+    const DrawPlacement nothing{Cover::Nothing};
+    const DrawPlacement left = rectangle({-0.8f, -0.1f}, {-0.4f, 0.2f});
+    const DrawPlacement right = rectangle({0.1f, -0.5f}, {0.3f, 0.0f});
+    const struct {
+        const char* name;
+        DrawPlacement a, b;
+        Cover cover;
+        glm::vec2 min, max;  // when Part
+    } cases[] = {
+        {"nothing and nothing", nothing, nothing, Cover::Nothing, {}, {}},
+        {"nothing first", nothing, left, Cover::Part, {-0.8f, -0.1f}, {-0.4f, 0.2f}},
+        {"nothing second", left, nothing, Cover::Part, {-0.8f, -0.1f}, {-0.4f, 0.2f}},
+        {"two rectangles", left, right, Cover::Part, {-0.8f, -0.5f}, {0.3f, 0.2f}},
+        {"unbounded first", aroundTheEye(), right, Cover::Whole, {}, {}},
+        {"unbounded second", left, aroundTheEye(), Cover::Whole, {}, {}},
+        {"unbounded and nothing", nothing, aroundTheEye(), Cover::Whole, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrawPlacement both = unitePlacements(c.a, c.b);
+        EXPECT_EQ(both.cover, c.cover);
+        if (c.cover != Cover::Part) continue;
+        EXPECT_EQ(both.min, c.min);
+        EXPECT_EQ(both.max, c.max);
+    }
 }
 
 // The main shadow map is drawn only where the lit image can read it: the
@@ -168,7 +195,7 @@ struct SeenPartCase {
     const char* name;
     glm::mat4 model, target;
     glm::vec3 boxMin, boxMax;
-    bool visible, whole;
+    Cover cover;
     glm::vec2 min, max;  // on the target, when visible and bounded
 };
 
@@ -177,10 +204,8 @@ class SeenPart : public ::testing::TestWithParam<SeenPartCase> {};
 TEST_P(SeenPart, WhereTheSeenPartOfTheBoxLandsOnTheTarget) {
     const SeenPartCase& c = GetParam();
     const DrawPlacement placement = placeSeenPart(kShortCamera * c.model, c.target * c.model, c.boxMin, c.boxMax);
-    EXPECT_EQ(placement.visible, c.visible);
-    if (!c.visible) return;
-    EXPECT_EQ(placement.whole, c.whole);
-    if (c.whole) return;
+    EXPECT_EQ(placement.cover, c.cover);
+    if (c.cover != Cover::Part) return;
     EXPECT_NEAR(placement.min.x, c.min.x, 1e-4f);
     EXPECT_NEAR(placement.min.y, c.min.y, 1e-4f);
     EXPECT_NEAR(placement.max.x, c.max.x, 1e-4f);
@@ -200,8 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kTopDownMap,
                      {-1, -1, -6},
                      {1, 1, -4},
-                     true,
-                     false,
+                     Cover::Part,
                      {-0.05f, 0.2f},
                      {0.05f, 0.3f}},
         // Only |x| <= 5 of it is seen, at depth 5.
@@ -210,8 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kTopDownMap,
                      {-30, -1, -5},
                      {30, 1, -3},
-                     true,
-                     false,
+                     Cover::Part,
                      {-0.25f, 0.15f},
                      {0.25f, 0.25f}},
         SeenPartCase{"past the far plane",
@@ -219,8 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kTopDownMap,
                      {-1, -1, -30},
                      {1, 1, -8},
-                     true,
-                     false,
+                     Cover::Part,
                      {-0.05f, 0.4f},
                      {0.05f, 0.5f}},
         SeenPartCase{"through the near plane to behind the eye",
@@ -228,12 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
                      kTopDownMap,
                      {-1, -1, -3},
                      {1, 1, 5},
-                     true,
-                     false,
+                     Cover::Part,
                      {-0.05f, 0.05f},
                      {0.05f, 0.15f}},
-        SeenPartCase{"behind the eye", kNoModel, kTopDownMap, {-1, -1, 1}, {1, 1, 3}, false, false, {}, {}},
-        SeenPartCase{"beside the view", kNoModel, kTopDownMap, {20, -1, -5}, {30, 1, -3}, false, false, {}, {}},
+        SeenPartCase{"behind the eye", kNoModel, kTopDownMap, {-1, -1, 1}, {1, 1, 3}, Cover::Nothing, {}, {}},
+        SeenPartCase{"beside the view", kNoModel, kTopDownMap, {20, -1, -5}, {30, 1, -3}, Cover::Nothing, {}, {}},
         // Its near and far faces cut the view volume's edges: at depth 6
         // the view spans -6..6.
         SeenPartCase{"a wall across the view",
@@ -241,8 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kTopDownMap,
                      {-50, -50, -6},
                      {50, 50, -5},
-                     true,
-                     false,
+                     Cover::Part,
                      {-0.3f, 0.25f},
                      {0.3f, 0.3f}},
         // The same wall on the turned map: each of the four corners of its
@@ -252,8 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kTurnedMap,
                      {-50, -50, -6},
                      {50, 50, -5},
-                     true,
-                     false,
+                     Cover::Part,
                      {-0.3f, -0.3f},
                      {0.3f, 0.3f}},
         // No face of the box meets the view volume: all of the volume is seen.
@@ -262,8 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kTopDownMap,
                      {-100, -100, -100},
                      {100, 100, 100},
-                     true,
-                     false,
+                     Cover::Part,
                      {-0.5f, 0.05f},
                      {0.5f, 0.5f}},
         // A floor 2 to 3 below the eye comes into view 2 ahead.
@@ -272,8 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kTopDownMap,
                      {-50, -3, -50},
                      {50, -2, 50},
-                     true,
-                     false,
+                     Cover::Part,
                      {-0.5f, 0.1f},
                      {0.5f, 0.5f}},
         SeenPartCase{"placed by its model matrix",
@@ -281,8 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kTopDownMap,
                      {-2, -1, -1},
                      {2, 1, 1},
-                     true,
-                     false,
+                     Cover::Part,
                      {-0.05f, 0.15f},
                      {0.05f, 0.35f}},
         // The box reaches behind the light, but the seen part (z -3..-1) lies
@@ -292,8 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kLightBehindEye,
                      {-1, -1, -3},
                      {1, 1, 5},
-                     true,
-                     false,
+                     Cover::Part,
                      {-1.0f / 3, -1.0f / 3},
                      {1.0f / 3, 1.0f / 3}},
         SeenPartCase{"seen part reaching behind the light",
@@ -301,8 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kLightAhead,
                      {-1, -1, -6},
                      {1, 1, -3},
-                     true,
-                     true,
+                     Cover::Whole,
                      {},
                      {}}),
     [](const ::testing::TestParamInfo<SeenPartCase>& info) {
@@ -369,6 +383,5 @@ TEST(DrawBox, AVertexOrMatrixThatIsNotFiniteBoundsNothing) {
     glm::mat4 poisoned(1.0f);
     poisoned[3][0] = nan;
     const DrawPlacement placement = placeDraw(poisoned, glm::vec3(-0.1f), glm::vec3(0.1f));
-    EXPECT_TRUE(placement.visible);
-    EXPECT_TRUE(placement.whole);
+    EXPECT_EQ(placement.cover, Cover::Whole);
 }
