@@ -47,8 +47,7 @@ TEST(NoSoundDevice, MissingLibraryMeansSilence) {
     for (unsigned music : levelMusic) EXPECT_EQ(music, 0u);
     playLooped(introMusic);
     std::string menuLines;
-    for (int index = 0; index < 4; ++index) menuLines += failedLine("machine_1.wav");
-    for (int index = 0; index < 4; ++index) menuLines += failedLine("transformer-1.wav");
+    for (const MenuSoundRow& sound : menuSoundTable) menuLines += failedLine(sound.file);
     EXPECT_EQ(captured([] { enterMenuSounds(playServices()); }), menuLines);
     introVolume = 1.0;
     for (int frame = 0; frame < 150; ++frame) menuCrossFade(game);
