@@ -69,6 +69,13 @@ namespace {
 const DrawPlacement nothingPlaced{Cover::Nothing};
 const DrawPlacement wholeTarget{Cover::Whole};
 
+// A rectangle whose corners have crossed (cut to the target, or to a limit,
+// until nothing was left) covers nothing.
+DrawPlacement uncrossed(const DrawPlacement& placement) {
+    const bool crossed = placement.min.x > placement.max.x || placement.min.y > placement.max.y;
+    return placement.cover == Cover::Part && crossed ? nothingPlaced : placement;
+}
+
 bool finite(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Window-pixel rectangle of a device rectangle on a viewport, one pixel of
@@ -248,8 +255,7 @@ public:
         DrawPlacement placement;
         placement.min = glm::max(low_, glm::vec2(-1.0f));
         placement.max = glm::min(high_, glm::vec2(1.0f));
-        if (placement.min.x > placement.max.x || placement.min.y > placement.max.y) return nothingPlaced;
-        return placement;
+        return uncrossed(placement);
     }
 
 private:
@@ -328,12 +334,7 @@ void forgetDrawBounds() {
     bounds().brightInRayImage = wholeTarget;
 }
 
-void limitDraws(const DrawPlacement& region) {
-    const bool nothingShows =
-        region.cover == Cover::Nothing ||
-        (region.cover == Cover::Part && (region.min.x > region.max.x || region.min.y > region.max.y));
-    bounds().drawLimit = nothingShows ? nothingPlaced : region;
-}
+void limitDraws(const DrawPlacement& region) { bounds().drawLimit = uncrossed(region); }
 
 void clearDrawLimit() { bounds().drawLimit = wholeTarget; }
 
@@ -362,9 +363,7 @@ bool drawWithinLimit(const DrawPlacement& placement) {
 }
 
 void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright) {
-    const bool emptyPart =
-        placement.cover == Cover::Part && (placement.min.x > placement.max.x || placement.min.y > placement.max.y);
-    DrawPlacement rect = emptyPart ? nothingPlaced : placement;
+    DrawPlacement rect = uncrossed(placement);
     BoundsState& state = bounds();
     // Under a limit the scissor keeps a draw inside it.
     if (state.drawLimit.cover != Cover::Whole && rect.cover != Cover::Nothing) {
@@ -373,7 +372,7 @@ void noteDrawPlaced(int pass, const DrawPlacement& placement, bool bright) {
         } else {
             rect.min = glm::max(rect.min, state.drawLimit.min);
             rect.max = glm::min(rect.max, state.drawLimit.max);
-            if (rect.min.x > rect.max.x || rect.min.y > rect.max.y) rect = nothingPlaced;
+            rect = uncrossed(rect);
         }
     }
     if ((pass == PassShadow || pass == PassRay) && rect.cover != Cover::Nothing && !state.writtenSinceClear.empty()) {

@@ -124,6 +124,12 @@ TEST(DrawLimitRegion, OffTheTargetNothingIsDrawnBehindTheEyeEverything) {
     EXPECT_FALSE(drawWithinLimit(rectangle({-1.0f, -1.0f}, {1.0f, 1.0f})));
     EXPECT_FALSE(drawWithinLimit(aroundTheEye()));
 
+    // A region cut to the target until its corners crossed (a core placed
+    // wholly beside the image) holds nothing either.
+    limitDraws(rectangle({1.0f, 0.2f}, {1.0f - 1e-3f, 0.4f}));
+    EXPECT_FALSE(drawWithinLimit(rectangle({-1.0f, -1.0f}, {1.0f, 1.0f})));
+    EXPECT_FALSE(drawWithinLimit(aroundTheEye()));
+
     limitDraws(aroundTheEye());
     EXPECT_TRUE(drawWithinLimit(rectangle({0.9f, 0.9f}, {1.0f, 1.0f})));
 
