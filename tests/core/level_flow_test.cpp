@@ -102,7 +102,7 @@ TEST_F(LevelFlowTest, MissingCollisionFileGivesAnEmptyMesh) {
 // picture, music, and the level class its factory makes with that level's
 // collision file. This is the one place that knows how many levels there
 // are; everything else walks the table.
-TEST_F(LevelFlowTest, LevelTableHoldsTheThreeLevelsTheGameShips) {
+TEST_F(LevelFlowTest, LevelTableHoldsTheLevelsTheGameShips) {
     struct Expected {
         int number;
         const char* pictureFile;
@@ -115,7 +115,7 @@ TEST_F(LevelFlowTest, LevelTableHoldsTheThreeLevelsTheGameShips) {
         {2, "Common\\lvl2.tga", "lvl2.wav", typeid(Map2), "Common\\middleMap\\schinyPhisx.fbx"},
         {3, "Common\\lvl3.tga", "lvl3.wav", typeid(Map3), "Common\\Map03\\kollision.fbx"},
     };
-    ASSERT_EQ(levelCount, 3);
+    ASSERT_EQ(levelCount, static_cast<int>(std::size(expected))) << "a level added or gone: give it its row here";
     for (int i = 0; i < levelCount; ++i) {
         const Expected& e = expected[i];
         const LevelRow& row = levelTable[i];
