@@ -13,8 +13,9 @@
 #
 # Usage: bench_soak.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR [ROUNDS]
 # ROUNDS defaults to 30 (one level start for each level; about half a minute
-# per round of three levels on a software rasteriser). OUTPUT_DIR gets the console log, the
-# figures as a table (soak.tsv) and a screenshot of the last play view.
+# per round of three levels on a software rasteriser). OUTPUT_DIR gets the
+# console log, the figures as a table (soak.tsv) and a screenshot of the last
+# level's play view.
 set -u
 
 [ $# -ge 3 ] && [ $# -le 4 ] || { echo "usage: $0 QUORVANE_BINARY DATA_DIR OUTPUT_DIR [ROUNDS]"; exit 2; }
