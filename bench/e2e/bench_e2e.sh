@@ -17,8 +17,9 @@
 #                BENCH_SECONDS higher: each line takes two seconds and a round
 #                of the bounds twelve; 40 gives each bound three pairs or more).
 # BENCH_DISPLAY: the virtual display to use (else the first free of 141..200).
-# BENCH_LEVELS: the levels toured (else "1 2 3"), e.g. "2" to compare one
-#   level's geometry between two run-time trees.
+# BENCH_LEVELS: the levels toured (else every level of the level table,
+#   "1 2 3" as shipped), e.g. "2" to compare one level's geometry between two
+#   run-time trees.
 # Prints one table (scene, median fps, samples, state) and keeps a screenshot
 # of each scene in OUTPUT_DIR as <scene>.png.
 set -u
@@ -43,6 +44,8 @@ rm -f "$out"/hud/* "$out"/*.png "$out/table.txt"
 console="$out/console.log"
 
 source "$(dirname "$0")/../../tests/common/xvfb_session.sh"
+source "$(dirname "$0")/../level_numbers.sh"
+levels=${BENCH_LEVELS:-$(level_numbers)} || { echo "no levels in the level table"; exit 1; }
 start_xvfb "${BENCH_DISPLAY:-141}" "${BENCH_DISPLAY:-200}" || { echo "no free X display"; exit 1; }
 
 hud="$out/hud/fps"
@@ -202,7 +205,7 @@ ability_scene() {  # name, ball key
     end_scene "$1"
     xdotool keyup space
 }
-for level in ${BENCH_LEVELS:-1 2 3}; do
+for level in $levels; do
     starts=$(physics_starts)
     hold "$level" 0.3
     for _ in $(seq 1 200); do

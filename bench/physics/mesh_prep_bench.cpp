@@ -4,7 +4,7 @@
 // through "cooked.bin"), and the from-memory route that is taken when
 // "cooked.bin" cannot be used.
 //
-// Meshes: the three generated levels' collision meshes (read through the
+// Meshes: every generated level's collision mesh (read through the
 // game's level flow from the run-time tree), a large plain grid, and meshes
 // made to be costly: one triangle repeated, a fan of thin triangles about one
 // centre, repeats moved by a hair (not exact repeats) and many triangles on
@@ -25,6 +25,7 @@
 
 #include "core/globals.h"
 #include "core/globals/level_flow.h"
+#include "core/globals/level_table.h"
 #include "engine_meshes.h"
 #include "levels/default_map.h"
 #include "models/models.h"
@@ -190,20 +191,29 @@ void throughCookedFile(benchmark::State& state, const Soup& soup) {
     state.counters["refused"] = !made;
 }
 
+// The costly meshes that follow the levels, 1 to 4.
+constexpr int costlyMeshCount = 4;
+Soup costlyMesh(int which) {
+    return which == 1   ? grid(408)
+           : which == 2 ? copies(30000, 0.0f)
+           : which == 3 ? copies(100000, 0.0f)
+                        : Soup::fan(20000);
+}
+
 void BM_LevelMeshThroughCookedFile(benchmark::State& state) {
     const int which = int(state.range(0));
-    throughCookedFile(state, which <= 3   ? realLevel(which)
-                             : which == 4 ? grid(408)
-                             : which == 5 ? copies(30000, 0.0f)
-                             : which == 6 ? copies(100000, 0.0f)
-                                          : Soup::fan(20000));
+    throughCookedFile(state, which <= levelCount ? realLevel(which) : costlyMesh(which - levelCount));
 }
-// 1 to 3: the generated levels; 4: the 333k grid; 5, 6: 30,000 and 100,000
-// copies of one triangle; 7: the 20,000 fan.
-BENCHMARK(BM_LevelMeshThroughCookedFile)->DenseRange(1, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 1 to levelCount: the generated levels (1 to 3 in the game as shipped);
+// then the 333k grid, 30,000 and 100,000 copies of one triangle, and the
+// 20,000 fan.
+BENCHMARK(BM_LevelMeshThroughCookedFile)
+    ->DenseRange(1, levelCount + costlyMeshCount)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RealLevelMesh(benchmark::State& state) { prepare(state, realLevel(int(state.range(0)))); }
-BENCHMARK(BM_RealLevelMesh)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealLevelMesh)->DenseRange(1, levelCount)->Unit(benchmark::kMillisecond);
 
 // 408 x 408 cells, two triangles each: 332,928 triangles.
 void BM_Grid(benchmark::State& state) { prepare(state, grid(int(state.range(0)))); }

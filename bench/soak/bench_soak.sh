@@ -2,18 +2,20 @@
 # Soak benchmark of the real game: memory and file descriptors over many
 # level starts. The game runs on its own virtual display and is driven by key
 # events only, as a player would: after the intro, every round starts each
-# level from the menu with 1, 2 and 3, plays it for a few seconds (pushes,
-# ball changes, abilities, a restart with R) and goes back to the menu with M.
+# level of the level table from the menu with its key (1, 2, 3, ...), plays it
+# for a few seconds (pushes, ball changes, abilities, a restart with R) and
+# goes back to the menu with M.
 #
 # After every round it prints the game's resident memory and its open file
 # descriptors; at the end, the growth per level start from a least-squares
 # line through the rounds after the first (the first round loads what stays
-# for the whole run), and the growth over the six level starts after it.
+# for the whole run), and the growth over the next two rounds' level starts.
 #
 # Usage: bench_soak.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR [ROUNDS]
-# ROUNDS defaults to 30 (three level starts each; about half a minute per
-# round on a software rasteriser). OUTPUT_DIR gets the console log, the
-# figures as a table (soak.tsv) and a screenshot of the last play view.
+# ROUNDS defaults to 30 (one level start for each level; about half a minute
+# per round of three levels on a software rasteriser). OUTPUT_DIR gets the
+# console log, the figures as a table (soak.tsv) and a screenshot of the last
+# level's play view.
 set -u
 
 [ $# -ge 3 ] && [ $# -le 4 ] || { echo "usage: $0 QUORVANE_BINARY DATA_DIR OUTPUT_DIR [ROUNDS]"; exit 2; }
@@ -28,6 +30,9 @@ table="$out/soak.tsv"
 rm -f "$console" "$table" "$out"/*.png
 
 source "$(dirname "$0")/../../tests/common/xvfb_session.sh"
+source "$(dirname "$0")/../level_numbers.sh"
+levels=$(level_numbers) || { echo "no levels in the level table"; exit 1; }
+last_level=${levels##* }
 start_xvfb 201 260 || { echo "no free X display"; exit 1; }
 
 alive() { kill -0 "$game_pid" 2>/dev/null; }
@@ -76,7 +81,7 @@ play_level() {  # level number
     sleep 0.5
     hold s 1.0
     hold a 0.5
-    [ "$1" -eq 3 ] && import -window root "$out/last_play.png" 2>/dev/null
+    [ "$1" -eq "$last_level" ] && import -window root "$out/last_play.png" 2>/dev/null
     hold m 0.3
     sleep 1.5
 }
@@ -85,7 +90,7 @@ printf 'round\tlevel_starts\trss_mib\tdescriptors\n' >"$table"
 echo "round  level starts  resident MiB  descriptors"
 starts=0
 for round in $(seq 1 "$rounds"); do
-    for level in 1 2 3; do
+    for level in $levels; do
         play_level "$level" || { echo "level $level of round $round did not start:"; tail -n 5 "$console"; exit 1; }
         starts=$((starts + 1))
     done
@@ -121,6 +126,6 @@ awk -F '\t' -v restarts="$restarts" '
         printf "physics starts (level starts and restarts): %d\n", restarts
         printf "growth per level start (rounds 2..%d, linear fit): %.3f MiB (R^2 %.3f)\n", round[NR], slope, r2
         printf "descriptors per level start (same fit): %.3f (first round %d, last %d)\n", fdSlope, fd[first], fd[NR]
-        if (third) printf "growth over the six level starts after round 1: %.1f MiB (%.1f -> %.1f)\n",
-                          rss[third] - rss[first], rss[first], rss[third]
+        if (third) printf "growth over the %d level starts after round 1: %.1f MiB (%.1f -> %.1f)\n",
+                          x[third] - x[first], rss[third] - rss[first], rss[first], rss[third]
     }' "$table"

@@ -24,7 +24,7 @@ constexpr float menuPanelLookDownY = -30.0f;
 struct MenuKeys {
     bool a = false;
     bool d = false;
-    bool level[levelCount] = {};  // the level keys 1, 2, 3, in level-table order
+    bool level[levelCount] = {};  // each level's key (the digit of its number), in level-table order
 };
 
 // Reads the held keys through the window layer.

@@ -14,7 +14,7 @@ void playFrame();       // StatePlay
 void menuEnterAction();
 // Space released (any state): ends the current ball's ability.
 void onAbilityReleased();
-// The change from play to the menu (key M, end of level 3).
+// The change from play to the menu (key M, end of the last level).
 void changeToMenu();
 // Screen-quad set-up for full-screen pictures; restoreScreenQuad puts the
 // three saved matrices back.

@@ -1,6 +1,7 @@
 // The level interface: what the game core, the physics start-up and the
-// actor drawing ask of the current level. Map1, Map2 and Map3 implement it
-// (through LevelBase, levels/level_base.h); core/globals/level_table.h makes them.
+// actor drawing ask of the current level. Each level class (Map1, Map2, ...)
+// implements it (through LevelBase, levels/level_base.h); the level table,
+// core/globals/level_table.h, makes them.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -14,7 +15,7 @@ struct Sphere;
 enum LevelStatus : int {
     StatusPlaying = 0,
     StatusFell = 1,  // restart the level
-    StatusWon = 2,   // next level (after level 3: end picture, then menu)
+    StatusWon = 2,   // next level (after the last level: end picture, then menu)
 };
 
 // Trigger names. One definition each: the trigger handlers recognise a

@@ -1,4 +1,4 @@
-// The common part of the three levels: fields, getters, factories, models
+// The common part of every level: fields, getters, factories, models
 // and the steps of every init.
 #include "levels/level_base.h"
 

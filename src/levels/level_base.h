@@ -1,4 +1,4 @@
-// What the three levels have in common: the fields of a level object, the
+// What every level has in common: the fields of a level object, the
 // operations of the level interface that work alike in every level (the
 // getters, the five actor factories, setPoint, getStatus), the models every
 // level loads (button, and crate where the level has crates), its scenery

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -101,7 +102,7 @@ TEST_F(LevelFlowTest, MissingCollisionFileGivesAnEmptyMesh) {
 // picture, music, and the level class its factory makes with that level's
 // collision file. This is the one place that knows how many levels there
 // are; everything else walks the table.
-TEST_F(LevelFlowTest, LevelTableHoldsTheThreeLevelsTheGameShips) {
+TEST_F(LevelFlowTest, LevelTableHoldsTheLevelsTheGameShips) {
     struct Expected {
         int number;
         const char* pictureFile;
@@ -114,8 +115,7 @@ TEST_F(LevelFlowTest, LevelTableHoldsTheThreeLevelsTheGameShips) {
         {2, "Common\\lvl2.tga", "lvl2.wav", typeid(Map2), "Common\\middleMap\\schinyPhisx.fbx"},
         {3, "Common\\lvl3.tga", "lvl3.wav", typeid(Map3), "Common\\Map03\\kollision.fbx"},
     };
-    ASSERT_EQ(levelCount, 3);
-    testing::internal::CaptureStdout();  // the constructors load their models
+    ASSERT_EQ(levelCount, static_cast<int>(std::size(expected))) << "a level added or gone: give it its row here";
     for (int i = 0; i < levelCount; ++i) {
         const Expected& e = expected[i];
         const LevelRow& row = levelTable[i];
@@ -123,12 +123,13 @@ TEST_F(LevelFlowTest, LevelTableHoldsTheThreeLevelsTheGameShips) {
         EXPECT_EQ(row.number, e.number);
         EXPECT_STREQ(row.pictureFile, e.pictureFile);
         EXPECT_STREQ(row.musicFile, e.musicFile);
+        testing::internal::CaptureStdout();  // the constructor loads its models
         std::unique_ptr<DefaultMap> level(row.create());
+        testing::internal::GetCapturedStdout();
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(typeid(*level), e.levelClass);
         EXPECT_STREQ(level->getLevelGeometryFile(), e.geometryFile);
     }
-    testing::internal::GetCapturedStdout();
 }
 
 // What the game relies on in any table: the levels are numbered 1, 2, 3...
@@ -155,14 +156,30 @@ TEST_F(LevelFlowTest, LevelTableRowsAreNumberedInOrderAndFoundByNumber) {
     EXPECT_EQ(&lastLevel(), &levelTable[levelCount - 1]);
 }
 
+// The benchmarks that tour every level read the level numbers from the
+// table's source: they get the table's numbers, in its order.
+TEST_F(LevelFlowTest, BenchmarksReadTheLevelNumbersOfTheTable) {
+    std::string expected;
+    for (const LevelRow& row : levelTable) expected += (expected.empty() ? "" : " ") + std::to_string(row.number);
+    const std::string command = "bash -c '. \"" QV_SOURCE_ROOT "/bench/level_numbers.sh\" && level_numbers'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    EXPECT_EQ(output, expected + "\n");
+}
+
 TEST_F(LevelFlowTest, NoLevelObjectHasNoModels) { EXPECT_TRUE(collectMapModels().empty()); }
 
 // With the generated run-time tree in the working directory: a real level.
 TEST_F(LevelFlowTest, LevelOneIsCreatedAndItsMeshLoadedEveryTime) {
     struct stat info;
     if (stat("Common/Map01/testK.fbx", &info) != 0) GTEST_SKIP() << "no run-time data in the working directory";
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStdout();  // the constructor loads its models
     createLevelMap();
+    testing::internal::GetCapturedStdout();
     DefaultMap* first = currentMap;
     ASSERT_NE(first, nullptr);
     const int vertexCount = levelGeometry.vertexCount;
@@ -172,6 +189,7 @@ TEST_F(LevelFlowTest, LevelOneIsCreatedAndItsMeshLoadedEveryTime) {
 
     // Playing level 1 again: a fresh object replaces the first.
     resetLevelGeometry();
+    testing::internal::CaptureStdout();
     createLevelMap();
     testing::internal::GetCapturedStdout();
     EXPECT_NE(currentMap, nullptr);

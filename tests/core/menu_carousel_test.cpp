@@ -351,6 +351,18 @@ TEST_F(MenuFixture, MenuLightFollowsTheEyeDuringAMove) {
     }
 }
 
+// A digit that is no level's number (0, and the one after the last level:
+// 4 in the game as shipped) is not a menu key: held, it starts nothing.
+TEST_F(MenuFixture, DigitsOfNoLevelStartNothing) {
+    services.heldKeys = {'0', '0' + levelCount + 1};
+    const MenuKeys keys = pollMenuKeys();
+    for (int index = 0; index < levelCount; ++index) EXPECT_FALSE(keys.level[index]) << index;
+    for (int frame = 0; frame < 3; ++frame) menuStep(keys);
+    EXPECT_EQ(gameState, StateMenu);
+    EXPECT_EQ(currentLevel, 1);
+    EXPECT_EQ(services.count("shutdownPhysics"), 0);
+}
+
 TEST_F(MenuFixture, PollReadsTheFiveMenuKeys) {
     services.heldKeys = {'A', '3'};
     const MenuKeys keys = pollMenuKeys();

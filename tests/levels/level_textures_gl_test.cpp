@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <vector>
 
@@ -25,17 +26,31 @@ public:
 };
 const auto* const glfwEnvironment = ::testing::AddGlobalTestEnvironment(new GlfwEnvironment);
 
+// The records a level object draws: its scenery, button, crate and prop models.
+std::vector<const Sphere*> levelRecords(DefaultMap& level) {
+    std::vector<const Sphere*> records;
+    for (const Sphere* record : level.getModels()) records.push_back(record);
+    for (const Sphere* record : {level.getButtonModel(), level.getBoxModel(), level.getPropModel()})
+        if (record) records.push_back(record);
+    return records;
+}
+
 // Every texture name the level object's records hold.
 std::set<GLuint> levelTextureNames(DefaultMap& level) {
-    std::vector<Sphere*> records = level.getModels();
-    records.insert(records.end(), {level.getButtonModel(), level.getBoxModel(), level.getPropModel()});
     std::set<GLuint> names;
-    for (const Sphere* record : records) {
-        if (!record) continue;
+    for (const Sphere* record : levelRecords(level))
         for (GLuint name : {record->colorTexture, record->normalTexture})
             if (name != 0) names.insert(name);
-    }
     return names;
+}
+
+// Runs a step that loads models and textures with the loaders' console lines
+// held back; the checks around it print as usual.
+template <class Step>
+void quietly(Step step) {
+    ::testing::internal::CaptureStdout();
+    step();
+    ::testing::internal::GetCapturedStdout();
 }
 
 // Live texture names among 1 .. highest.
@@ -67,7 +82,6 @@ protected:
 };
 
 TEST_F(LevelTextures, ReplacingALevelObjectLeavesNoTextureOfItBehind) {
-    ::testing::internal::CaptureStdout();  // the loaders' lines
     const int liveBefore = liveTextureCount(4096);
     GLuint highest = 0;
     // Each start replaces the level before it: the same level again, then
@@ -77,31 +91,42 @@ TEST_F(LevelTextures, ReplacingALevelObjectLeavesNoTextureOfItBehind) {
     starts.push_back(levelTable[0].number);
     std::set<GLuint> previous;
     for (int level : starts) {
-        startLevel(level);
+        quietly([level] { startLevel(level); });
         ASSERT_NE(currentMap, nullptr);
         // Nothing of the replaced level lives on, checked before the new
         // level's textures could take over freed names.
         for (GLuint name : previous) EXPECT_FALSE(glIsTexture(name)) << "level " << level << ", texture " << name;
 
+        // Every record the level draws has a colour texture and a normal map
+        // of its own (releasing a record deletes them), all live.
+        const std::vector<const Sphere*> records = levelRecords(*currentMap);
         std::set<GLuint> names = levelTextureNames(*currentMap);
-        ASSERT_GE(names.size(), 10u) << "level " << level << " loaded its textures";
+        ASSERT_FALSE(records.empty()) << "level " << level;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_NE(records[i]->colorTexture, 0u) << "level " << level << ", record " << i;
+            EXPECT_NE(records[i]->normalTexture, 0u) << "level " << level << ", record " << i;
+        }
+        ASSERT_EQ(names.size(), 2 * records.size()) << "level " << level << ": no texture shared between records";
         for (GLuint name : names) EXPECT_TRUE(glIsTexture(name)) << "level " << level << ", texture " << name;
         highest = std::max(highest, *names.rbegin());
         // A restart keeps the level object and loads no texture again.
-        shutdownPhysics();
-        initPhysics();
+        quietly([] {
+            shutdownPhysics();
+            initPhysics();
+        });
         EXPECT_EQ(levelTextureNames(*currentMap), names) << "level " << level;
         EXPECT_EQ(liveTextureCount(highest + 64), liveBefore + static_cast<int>(names.size())) << "level " << level;
         previous = names;
     }
     // Freeing the last level object leaves the context as it was.
-    shutdownPhysics();
-    delete currentMap;
-    currentMap = nullptr;
+    quietly([] {
+        shutdownPhysics();
+        delete currentMap;
+        currentMap = nullptr;
+    });
     for (GLuint name : previous) EXPECT_FALSE(glIsTexture(name)) << "texture " << name;
     EXPECT_EQ(liveTextureCount(highest + 64), liveBefore);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(LevelTextures, ReleasingARecordDeletesItsTexturesAndClearsTheNames) {

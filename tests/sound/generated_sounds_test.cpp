@@ -8,20 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "core/globals/level_table.h"
 #include "sound/waves.h"
 
 namespace {
 
 struct SoundCase {
-    const char* path;
+    std::string path;
     bool effect;  // placed in 3D: mono and at full scale
 };
 
-const SoundCase sounds[] = {
-    {"Media\\intro.wav", false},        {"Media\\menu.wav", false}, {"Media\\lvl1.wav", false},
-    {"Media\\lvl2.wav", false},         {"Media\\lvl3.wav", false}, {"Media\\machine_1.wav", true},
-    {"Media\\transformer-1.wav", true},
-};
+// The intro and menu music, each level's music from the level table, and
+// the menu hall's two machine sounds.
+std::vector<SoundCase> gameSounds() {
+    std::vector<SoundCase> sounds = {{"Media\\intro.wav", false}, {"Media\\menu.wav", false}};
+    for (const LevelRow& level : levelTable) sounds.push_back({std::string("Media\\") + level.musicFile, false});
+    sounds.push_back({"Media\\machine_1.wav", true});
+    sounds.push_back({"Media\\transformer-1.wav", true});
+    return sounds;
+}
 
 std::vector<int> samplesOf(const WaveRecord& wave) {
     std::vector<int> samples(wave.dataSize / 2);
@@ -33,10 +38,10 @@ std::vector<int> samplesOf(const WaveRecord& wave) {
 
 TEST(GeneratedSounds, PlayableLoopsOfTheRightKind) {
     CWaves waves;
-    for (const SoundCase& each : sounds) {
+    for (const SoundCase& each : gameSounds()) {
         SCOPED_TRACE(each.path);
         int id = -1;
-        ASSERT_EQ(waves.loadWave(each.path, &id), WaveOk);
+        ASSERT_EQ(waves.loadWave(each.path.c_str(), &id), WaveOk);
         const WaveRecord& wave = *waves.getWave(id);
         EXPECT_EQ(wave.type, WaveTypePcm);
         EXPECT_EQ(wave.format.bitsPerSample, 16);
@@ -72,17 +77,37 @@ TEST(GeneratedSounds, PlayableLoopsOfTheRightKind) {
     }
 }
 
+// Two different tunes agree on hardly any sample.
+bool differentTunes(const std::vector<int>& a, const std::vector<int>& b) {
+    std::size_t same = 0;
+    for (std::size_t index = 0; index < std::min(a.size(), b.size()); ++index) same += a[index] == b[index] ? 1 : 0;
+    return same < std::min(a.size(), b.size()) / 10;
+}
+
 TEST(GeneratedSounds, IntroAndMenuDiffer) {
     CWaves waves;
     int intro = -1, menu = -1;
     ASSERT_EQ(waves.loadWave("Media\\intro.wav", &intro), WaveOk);
     ASSERT_EQ(waves.loadWave("Media\\menu.wav", &menu), WaveOk);
-    const std::vector<int> a = samplesOf(*waves.getWave(intro));
-    const std::vector<int> b = samplesOf(*waves.getWave(menu));
-    // Two different tunes agree on hardly any sample.
-    std::size_t same = 0;
-    for (std::size_t index = 0; index < std::min(a.size(), b.size()); ++index) same += a[index] == b[index] ? 1 : 0;
-    EXPECT_LT(same, std::min(a.size(), b.size()) / 10);
+    EXPECT_TRUE(differentTunes(samplesOf(*waves.getWave(intro)), samplesOf(*waves.getWave(menu))));
+}
+
+// Every level plays a tune of its own, neither the intro's, the menu's nor
+// another level's.
+TEST(GeneratedSounds, EachLevelHasATuneOfItsOwn) {
+    std::vector<std::string> paths = {"Media\\intro.wav", "Media\\menu.wav"};
+    for (const LevelRow& level : levelTable) paths.push_back(std::string("Media\\") + level.musicFile);
+    CWaves waves;
+    std::vector<std::vector<int>> tunes;
+    for (const std::string& path : paths) {
+        int id = -1;
+        ASSERT_EQ(waves.loadWave(path.c_str(), &id), WaveOk) << path;
+        tunes.push_back(samplesOf(*waves.getWave(id)));
+        waves.deleteWave(id);
+    }
+    for (std::size_t level = 2; level < tunes.size(); ++level)
+        for (std::size_t other = 0; other < level; ++other)
+            EXPECT_TRUE(differentTunes(tunes[level], tunes[other])) << paths[level] << " and " << paths[other];
 }
 
 }  // namespace

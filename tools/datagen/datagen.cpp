@@ -505,10 +505,13 @@ void Image::text(int x, int y, int scale, const std::string& line, Rgba colour) 
     }
 }
 
+int textWidth(int scale, const std::string& line) {
+    return (static_cast<int>(line.size()) * glyphAdvance - 1) * std::max(scale, 1);
+}
+
 void Image::textCentred(int y, int scale, const std::string& line, Rgba colour) {
     scale = std::max(scale, 1);
-    const int widthInPixels = (static_cast<int>(line.size()) * glyphAdvance - 1) * scale;
-    text((width - widthInPixels) / 2, y, scale, line, colour);
+    text((width - textWidth(scale, line)) / 2, y, scale, line, colour);
 }
 
 void writeTga(const std::string& gamePath, const Image& image) {

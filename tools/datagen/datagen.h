@@ -88,6 +88,8 @@ struct Image {
     // Centred horizontally at height y.
     void textCentred(int y, int scale, const std::string& text, Rgba colour);
 };
+// The width in pixels of a line of block letters at a scale.
+int textWidth(int scale, const std::string& text);
 // Uncompressed 32-bit TGA (type 2), lower-left origin.
 void writeTga(const std::string& gamePath, const Image& image);
 

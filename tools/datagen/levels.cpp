@@ -1,6 +1,8 @@
 // The generator's levels: one row for each of the game's levels.
 #include "levels.h"
 
+#include <iterator>
+
 // Each level's generator source (levelN.cpp).
 void generateLevel1();  // Common\\Map01
 void generateLevel2();  // Common\\middleMap
@@ -131,6 +133,28 @@ const std::vector<GeneratedLevel>& generatedLevels() {
          }},
     };
     return levels;
+}
+
+std::string levelKeysLine(int count) {
+    std::string line;
+    for (int number = 1; number <= count; ++number) line += (number > 1 ? " " : "") + std::to_string(number);
+    return line;
+}
+
+std::string levelKeysPrompt(int count) {
+    std::string line = "PRESS";
+    for (int number = 1; number <= count; ++number) {
+        const char* before = number == 1 ? " " : number == count ? " OR " : ", ";
+        line += before + std::to_string(number);
+    }
+    return line;
+}
+
+std::string allLevelsDoneLine(int count) {
+    static const char* const words[] = {"TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
+    if (count <= 1) return "THE LEVEL DONE";
+    const int word = count - 2;
+    return "ALL " + (word < static_cast<int>(std::size(words)) ? words[word] : std::to_string(count)) + " LEVELS DONE";
 }
 
 }  // namespace datagen

@@ -4,6 +4,7 @@
 // level is a generator source and a row in levels.cpp.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "datagen.h"
@@ -70,7 +71,15 @@ struct GeneratedLevel {
     std::vector<ManifestEntry> files;  // what generate writes
 };
 
-// The levels in the game's order.
+// The levels in the game's order; level N is row N - 1, and its key in the
+// menu is the digit N.
 const std::vector<GeneratedLevel>& generatedLevels();
+
+// What the pictures say about a game of `count` levels: the level keys on
+// the menu's level panel ("1 2 3"), the line under them ("PRESS 1, 2 OR 3")
+// and the end picture's line ("ALL THREE LEVELS DONE").
+std::string levelKeysLine(int count);
+std::string levelKeysPrompt(int count);
+std::string allLevelsDoneLine(int count);
 
 }  // namespace datagen

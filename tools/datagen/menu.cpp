@@ -16,6 +16,7 @@
 
 #include "core/menu_layout.h"
 #include "datagen.h"
+#include "levels.h"
 
 using namespace datagen;
 
@@ -24,6 +25,15 @@ namespace {
 const char* const folder = "Common\\Presse\\";
 
 std::string presse(const char* name) { return std::string(folder) + name; }
+
+// The level panel's lettering stays 32 texels clear of either edge: a line
+// gets the largest scale up to `largest` at which it fits.
+constexpr int panelTextWidth = 512 - 2 * 32;
+int panelScale(int largest, const std::string& line) {
+    int scale = largest;
+    while (scale > 1 && textWidth(scale, line) > panelTextWidth) --scale;
+    return scale;
+}
 
 // ---------------------------------------------------------------- mesh helpers
 
@@ -398,13 +408,15 @@ void writeHallTextures() {
     writeImageRaw(presse("lol.raw"), title);
     writeFlatNormalMap(presse("lolN.raw"), 256);
 
-    // The level panel: text block in rows 97..415.
+    // The level panel: text block in rows 97..415, one key for each level
+    // of the generator's table. A line too wide for the panel comes smaller.
     Image panel(512, 512, Rgba(20, 26, 40, 255));
+    const int levels = static_cast<int>(generatedLevels().size());
     panel.fillRect(0, 97, 512, 6, Rgba(230, 180, 40, 255));
     panel.fillRect(0, 409, 512, 6, Rgba(230, 180, 40, 255));
     panel.textCentred(340, 6, "LEVEL SELECT", Rgba(240, 240, 235, 255));
-    panel.textCentred(200, 14, "1 2 3", Rgba(60, 220, 250, 255));
-    panel.textCentred(130, 4, "PRESS 1, 2 OR 3", Rgba(210, 210, 210, 255));
+    panel.textCentred(200, panelScale(14, levelKeysLine(levels)), levelKeysLine(levels), Rgba(60, 220, 250, 255));
+    panel.textCentred(130, panelScale(4, levelKeysPrompt(levels)), levelKeysPrompt(levels), Rgba(210, 210, 210, 255));
     writeImageRaw(presse("selectLVL1.raw"), panel);
 }
 

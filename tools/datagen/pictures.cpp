@@ -82,7 +82,7 @@ void generatePictures() {
         Image end = gradient(pictureWidth, pictureHeight, Rgba(40, 20, 0, 255), Rgba(120, 80, 10, 255));
         frame(end, 24, 6, white);
         title(end, 420, 18, "THE END", amber);
-        title(end, 300, 6, "ALL THREE LEVELS DONE", white);
+        title(end, 300, 6, allLevelsDoneLine(static_cast<int>(generatedLevels().size())), white);
         title(end, 200, 5, "THANK YOU FOR PLAYING", white);
         writeTga("Common\\ENDE.tga", end);
     }
