@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "core/globals.h"
 #include "levels/default_map.h"
@@ -26,24 +28,37 @@ void setBallPairFlags(NxActor* ball) {
     if (levelMeshActor && ball) physicsScene->setActorPairFlags(*levelMeshActor, *ball, NxContactAllTouchEvents);
 }
 
+std::function<double()> stepClockSource;  // null: the steady counter
+bool stepClockStarted = false;
+double previousStepReading = 0.0;
+
+double steadySeconds() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 // The physics step keeps a clock of its own, the machine's steady counter,
 // apart from the game's one clock (glfw2::glfwGetTime, which the frame loop,
 // the timers and the drawing read and tests replace): a step is as long as
-// the time really taken since the last one.
+// the time really taken since the last one. A test that runs the game on a
+// clock of its own times every step on that clock instead
+// (setStepClockForTesting), the first step of every start included.
 float elapsedSeconds() {
-    using Clock = std::chrono::steady_clock;
-    static bool started = false;
-    static Clock::time_point previous;
-    const Clock::time_point now = Clock::now();
-    if (!started) {
-        started = true;
-        previous = now;
+    const double now = stepClockSource ? stepClockSource() : steadySeconds();
+    if (!stepClockStarted) {
+        stepClockStarted = true;
+        previousStepReading = now;
     }
-    const std::chrono::duration<double> seconds = now - previous;
-    previous = now;
-    return static_cast<float>(seconds.count());
+    const double seconds = now - previousStepReading;
+    previousStepReading = now;
+    return static_cast<float>(seconds);
+}
+
+void setStepClockForTesting(std::function<double()> source) {
+    stepClockSource = std::move(source);
+    stepClockStarted = false;  // the next reading starts the new clock
 }
 
 void restartFrameClock() { elapsedSeconds(); }

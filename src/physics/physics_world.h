@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -24,6 +25,9 @@ void stepPhysics();
 void shutdownPhysics();
 // Seconds since the previous call (steady clock).
 float elapsedSeconds();
+// Test hook: time the steps on this clock (seconds) in place of the steady
+// counter; nullptr restores the counter. The next reading starts it afresh.
+void setStepClockForTesting(std::function<double()> source);
 // Restarts the frame clock, so that the next step measures from now: for
 // when play starts or resumes after time in which no step ran (the menu).
 void restartFrameClock();

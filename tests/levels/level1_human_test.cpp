@@ -1,23 +1,36 @@
 // Level 1 played by a player with a person's limits through the game's real
-// control path (tests/common/human_player.h): it must reach the goal, and so
-// start level 2, within three attempts.
-#include <gtest/gtest.h>
+// control path (tests/common/human_harness.h): it must reach the goal, and so
+// show level 2's load picture, within three attempts, at a reaction time of
+// 0.2 s and of 0.3 s.
+//
+// The player's side comes first: the route below is written before any
+// header of the game is included, so it can use nothing but what the player
+// is shown (human_player.h) and the level's layout, the map a person learns.
+#include <cmath>
+#include <vector>
 
-#include <cstdio>
-
-#include "fresh_globals.h"
 #include "human_player.h"
-#include "levels/map1.h"
+#include "levels/level1_layout.h"
 
 namespace {
 
 using human::Leg;
 using human::Seen;
+using namespace level1_layout;
 
-// The bridge's z as the player sees it slide.
-void lookAtBridge(Seen& seen) { seen.extra = {map1Bridge ? map1Bridge->getGlobalPosition().z : -100.0f}; }
+// The bridge as the player sees it slide: the scenery model drawn in the
+// slot (its start's x and height), by its z; far south when not in sight.
+float seenBridgeZ(const Seen& seen) {
+    for (const glm::vec3& at : seen.scenery)
+        if (std::fabs(at.x - bridgeStart.x) < 0.5f && std::fabs(at.y - bridgeStart.y) < 0.5f) return at.z;
+    return -100.0f;
+}
 
-bool bridgeOut(const Seen& seen) { return !seen.extra.empty() && seen.extra[0] >= -24.1f; }
+// Out: as far north as the slot lets it go (the model is drawn where the
+// bridge stood a step before).
+bool bridgeOut(const Seen& seen, double /*now*/) {
+    return seenBridgeZ(seen) >= static_cast<float>(bridgeEndZ - 2 * bridgeStep);
+}
 
 // The way a person takes: round the other two balls, west onto the button
 // spur, south to the button, rest there until the bridge has slid out, back
@@ -46,22 +59,84 @@ std::vector<Leg> levelOneRoute() {
     return route;
 }
 
-class Level1ByHand : public FreshGlobalsTest {};
+}  // namespace
 
-TEST_F(Level1ByHand, WonWithinThreeAttempts) {
-    human::Harness harness;
-    harness.look = lookAtBridge;
-    human::RouteRunner player(levelOneRoute(), 11.0f, -3);  // camera a little further out (13)
+// The harness: the game itself, from here on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fresh_globals.h"
+#include "human_harness.h"
+
+namespace {
+
+// One run: the player's reaction time and the most game time the level may
+// take, with room above the time measured.
+struct Run {
+    double reactionSeconds;
+    double secondsAtMost;
+};
+
+void PrintTo(const Run& run, std::ostream* out) { *out << "reaction " << run.reactionSeconds << " s"; }
+
+class Level1ByHand : public FreshGlobalsTest, public testing::WithParamInterface<Run> {};
+
+TEST_P(Level1ByHand, WonWithinThreeAttempts) {
+    human::Limits limits;
+    limits.reactionSeconds = GetParam().reactionSeconds;
+    human::Harness harness(limits);
+    human::RouteRunner player(levelOneRoute(), 7.0f, -3, limits);  // camera a little further out (13)
     player.verbose = true;
-    const human::Outcome outcome = harness.play(1, player, 600.0);
-    human::expectWonLikeAPerson(outcome, player);
+    const human::Outcome outcome = harness.play(1, player, GetParam().secondsAtMost);
+    human::expectWonLikeAPerson(outcome, player, GetParam().secondsAtMost);
     EXPECT_EQ(currentLevel, 2);
     // The wheel set the camera's distance and the mouse turned it, through
     // the game's own callbacks.
     EXPECT_EQ(desiredDistance, 13.0f);
     EXPECT_GT(harness.window().cursorMoves, 10);
-    std::printf("level 1 by hand: %s in %.1f s, %d attempt(s)\n", outcome.won ? "won" : "lost", outcome.seconds,
-                outcome.attempts);
+    std::printf("level 1 by hand at %.2f s: %s in %.1f s, %d attempt(s)\n", limits.reactionSeconds,
+                outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts);
 }
+
+// The harness's checks of a person's limits, on records made by hand: one
+// within every limit (some at the limit itself), then each limit broken.
+TEST(PersonLimits, EveryLimitIsCheckedFromTheRecord) {
+    human::Record within;  // the default limits: 0.2 s, 0.1 s, 0.1 s, 60 pixels, 3 notches
+    within.decisions = {{10.0, 9.8, 60, 60, 3}, {10.1, 9.9, 0, 0, 0}, {10.2, 9.85, 12, 0, 1}};
+    within.presses = {{'W', 10.0, 10.1}, {'D', 10.1, 11.5}, {'A', 10.2, -1.0}};
+    EXPECT_TRUE(human::limitsBroken(within).empty());
+
+    struct Case {
+        const char* breach;  // words of the line expected
+        void (*spoil)(human::Record&);
+    };
+    const Case cases[] = {
+        {"reaction time", [](human::Record& r) { r.decisions[1].seenAt = 9.95; }},
+        {"decision interval", [](human::Record& r) { r.decisions[2].at = 10.1 + 1.0 / 30; }},
+        {"moved the cursor", [](human::Record& r) { r.decisions[0].cursorX = 61; }},
+        {"moved the cursor", [](human::Record& r) { r.decisions[2].cursorY = 61; }},
+        {"turned the wheel", [](human::Record& r) { r.decisions[1].wheel = 4; }},
+        {"shortest press", [](human::Record& r) { r.presses[1].up = 10.1 + 2.0 / 30; }},
+        {"reaction time", [](human::Record& r) { r.limits.reactionSeconds = 0.3; }},
+    };
+    for (const Case& c : cases) {
+        human::Record spoilt = within;
+        c.spoil(spoilt);
+        const std::vector<std::string> broken = human::limitsBroken(spoilt);
+        ASSERT_EQ(broken.size(), 1u) << c.breach;
+        EXPECT_NE(broken[0].find(c.breach), std::string::npos) << broken[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reactions, Level1ByHand,
+                         // Game time measured: 79.1 s at 0.2 s, 80.5 s at 0.3 s; half as much again allowed.
+                         testing::Values(Run{0.2, 120.0}, Run{0.3, 125.0}),
+                         [](const testing::TestParamInfo<Run>& info) {
+                             return "Reaction" +
+                                    std::to_string(static_cast<int>(info.param.reactionSeconds * 1000 + 0.5)) + "ms";
+                         });
 
 }  // namespace

@@ -1,18 +1,19 @@
 // Level 2 played by a player with a person's limits through the game's real
-// control path (tests/common/human_player.h): it must reach the goal, and so
-// start level 3, within three attempts. The machinery moves as in the game:
-// the buttons by physics steps, the roller, the wall and the bridge by the
-// drawn frames' requests for the button model, at 30 frames a second.
-#include <gtest/gtest.h>
-
+// control path (tests/common/human_harness.h): it must reach the goal, and so
+// show level 3's load picture, within three attempts, at a reaction time of
+// 0.2 s and of 0.3 s. The machinery moves as in the game: the buttons by
+// physics steps, the roller, the wall and the bridge by the drawn frames'
+// requests for the button model, at 30 frames a second.
+//
+// The player's side comes first: the route below is written before any
+// header of the game is included, so it can use nothing but what the player
+// is shown (human_player.h) and the level's layout, the map a person learns.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <vector>
 
-#include "fresh_globals.h"
 #include "human_player.h"
 #include "levels/level2_layout.h"
-#include "levels/map2.h"
 
 namespace {
 
@@ -20,15 +21,17 @@ using human::Leg;
 using human::Seen;
 using namespace level2_layout;
 
-// What a person sees of the machinery: the heights of the lift, platforms
-// A, B and C and the bridge.
-enum Part { Lift, A, B, C, Bridge };
-void lookAtMachinery(Seen& seen) {
-    NxActor* const parts[] = {liftPlatform, platformA, platformB, platformC, sinkingBridge};
-    seen.extra.clear();
-    for (NxActor* part : parts) seen.extra.push_back(part ? part->getGlobalPosition().y : 0.0f);
+// What a person sees of the machinery: how high the lift and platforms A, B
+// and C stand, by the height their models are drawn at (each where its part
+// starts, across the ground).
+enum Part { Lift, A, B, C };
+float height(const Seen& seen, Part part) {
+    const glm::vec3 starts[] = {liftStart, platformAStart, platformBStart, platformCStart};
+    const glm::vec2 ground(starts[part].x, starts[part].z);
+    for (const glm::vec3& at : seen.scenery)
+        if (glm::length(glm::vec2(at.x, at.z) - ground) < 0.5f) return at.y;
+    return 0.0f;
 }
-float height(const Seen& seen, Part part) { return seen.extra.size() > part ? seen.extra[part] : 0.0f; }
 
 // A platform's top is level with the floor when its centre stands this high.
 constexpr float floorTop = -0.15f;
@@ -39,11 +42,12 @@ constexpr float levelCentre = floorTop - platformHalfExtents.y;
 // roll out of the button's reach the way it will leave (from rest, a held
 // key adds some 6 units/s a second once rolling, and climbing the seat's rim
 // and reacting cost some 0.5 s more), and goes when the platform is that
-// far from level. What it sees is 0.2 s old.
+// far from level. What it sees is as old as the time since it was shown.
 constexpr float platformSpeed = 0.6f;
 constexpr float heavyReach = 1.5f + 1.16f;  // from the button's middle, for the heavy ball
-bool timeToLeave(const Seen& s, float platform, bool rising, glm::vec2 button, glm::vec2 exitWay) {
-    const float toLevel = (rising ? levelCentre - platform : platform - levelCentre) / platformSpeed - 0.2f;
+bool timeToLeave(const Seen& s, double now, float platform, bool rising, glm::vec2 button, glm::vec2 exitWay) {
+    const float age = static_cast<float>(now - s.time);
+    const float toLevel = (rising ? levelCentre - platform : platform - levelCentre) / platformSpeed - age;
     const glm::vec2 p(s.ball().x, s.ball().z), v(s.ballVelocity().x, s.ballVelocity().z);
     const float remaining = std::max(0.0f, heavyReach - glm::dot(p - button, exitWay));
     const float along = glm::dot(v, exitWay), accel = 6.0f;
@@ -56,7 +60,7 @@ std::vector<Leg> levelTwoRoute() {
     const auto leg = [&route](const char* name, glm::vec2 target, float speed, float radius, float arriveSpeed = 1e9f) {
         return human::addLeg(route, name, target, speed, radius, arriveSpeed);
     };
-    const auto rest = [&route](const char* name, glm::vec2 at, std::function<bool(const Seen&)> until) {
+    const auto rest = [&route](const char* name, glm::vec2 at, std::function<bool(const Seen&, double)> until) {
         Leg l;
         l.name = name;
         l.target = at;
@@ -73,7 +77,8 @@ std::vector<Leg> levelTwoRoute() {
     leg("west along the corridor", {-56.0f, 4.0f}, 8.0f, 2.0f);
     leg("south into the button room", {-56.6f, -14.0f}, 5.0f, 1.5f);
     leg("into the lift button's seat", liftButton, 2.0f, 0.8f, 0.8f);
-    rest("rest on the lift button", liftButton, [](const Seen& s) { return height(s, Lift) >= -1.8f; });
+    // Up at -1.8, drawn where it stood a step (0.01) before.
+    rest("rest on the lift button", liftButton, [](const Seen& s, double) { return height(s, Lift) >= -1.82f; });
     // Back east, over the lift, K1 and the link into the east hall.
     leg("out of the seat", {-56.6f, -12.0f}, 4.0f, 1.5f);
     leg("north to the corridor", {-56.0f, 4.0f}, 6.0f, 2.0f);
@@ -87,12 +92,13 @@ std::vector<Leg> levelTwoRoute() {
     // until B is level (C comes up with it).
     leg("round to the pair button", {57.0f, -49.0f}, 6.0f, 1.5f);
     leg("into the pair button's seat", pairButton, 2.0f, 0.8f, 0.8f);
-    rest("rest on the pair button", pairButton,
-         [pairButton](const Seen& s) { return timeToLeave(s, height(s, A), true, pairButton, glm::vec2(0.0f, 1.0f)); });
+    rest("rest on the pair button", pairButton, [pairButton](const Seen& s, double now) {
+        return timeToLeave(s, now, height(s, A), true, pairButton, glm::vec2(0.0f, 1.0f));
+    });
     leg("off the pair button", {48.0f, -46.0f}, 4.0f, 0.8f);
     leg("into the see-saw button's seat", seeSawButton, 2.0f, 0.8f, 0.8f);
-    rest("rest on the see-saw button", seeSawButton, [seeSawButton](const Seen& s) {
-        return timeToLeave(s, height(s, B), false, seeSawButton, glm::vec2(1.0f, 0.0f));
+    rest("rest on the see-saw button", seeSawButton, [seeSawButton](const Seen& s, double now) {
+        return timeToLeave(s, now, height(s, B), false, seeSawButton, glm::vec2(1.0f, 0.0f));
     });
     leg("off the see-saw button", {56.0f, -44.0f}, 4.0f, 1.5f);
     leg("south in the hall", {55.0f, -57.0f}, 5.0f, 1.5f);
@@ -117,24 +123,56 @@ std::vector<Leg> levelTwoRoute() {
     return route;
 }
 
-class Level2ByHand : public FreshGlobalsTest {};
+}  // namespace
 
-TEST_F(Level2ByHand, WonWithinThreeAttempts) {
-    human::Harness harness;
+// The harness: the game itself, from here on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "fresh_globals.h"
+#include "human_harness.h"
+
+namespace {
+
+// One run: the player's reaction time and the most game time the level may
+// take, with room above the time measured.
+struct Run {
+    double reactionSeconds;
+    double secondsAtMost;
+};
+
+void PrintTo(const Run& run, std::ostream* out) { *out << "reaction " << run.reactionSeconds << " s"; }
+
+class Level2ByHand : public FreshGlobalsTest, public testing::WithParamInterface<Run> {};
+
+TEST_P(Level2ByHand, WonWithinThreeAttempts) {
+    human::Limits limits;
+    limits.reactionSeconds = GetParam().reactionSeconds;
+    human::Harness harness(limits);
+    human::RouteRunner player(levelTwoRoute(), 7.0f, -3, limits);  // camera a little further out (13)
+    player.verbose = true;
+    const human::Outcome outcome = harness.play(2, player, GetParam().secondsAtMost);
+    human::expectWonLikeAPerson(outcome, player, GetParam().secondsAtMost);
+    EXPECT_EQ(currentLevel, 3);
     // The platform tops as the player last saw them (they stay once it is
     // off the buttons).
-    float tops[3] = {0, 0, 0};
-    harness.look = [&tops](Seen& seen) {
-        lookAtMachinery(seen);
-        for (int part : {A, B, C}) tops[part - A] = height(seen, Part(part)) + platformHalfExtents.y;
-    };
-    human::RouteRunner player(levelTwoRoute(), 11.0f, -3);  // camera a little further out (13)
-    player.verbose = true;
-    const human::Outcome outcome = harness.play(2, player, 900.0);
-    human::expectWonLikeAPerson(outcome, player);
-    EXPECT_EQ(currentLevel, 3);
-    std::printf("level 2 by hand: %s in %.1f s, %d attempt(s); platform tops A %.3f B %.3f C %.3f (floor %.2f)\n",
-                outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts, tops[0], tops[1], tops[2], floorTop);
+    const Seen& last = player.lastSeen();
+    std::printf(
+        "level 2 by hand at %.2f s: %s in %.1f s, %d attempt(s); platform tops A %.3f B %.3f C %.3f "
+        "(floor %.2f)\n",
+        limits.reactionSeconds, outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts,
+        height(last, A) + platformHalfExtents.y, height(last, B) + platformHalfExtents.y,
+        height(last, C) + platformHalfExtents.y, floorTop);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reactions, Level2ByHand,
+                         // Game time measured: 187.6 s at 0.2 s, 186.1 s at 0.3 s; half as much again allowed.
+                         testing::Values(Run{0.2, 285.0}, Run{0.3, 280.0}),
+                         [](const testing::TestParamInfo<Run>& info) {
+                             return "Reaction" +
+                                    std::to_string(static_cast<int>(info.param.reactionSeconds * 1000 + 0.5)) + "ms";
+                         });
 
 }  // namespace

@@ -1,18 +1,24 @@
 // Level 3 played by a player with a person's limits through the game's real
-// control path (tests/common/human_player.h): it must press the three
-// buttons, and so reach the end picture and the menu, within three attempts.
-// Two ways: the dais and the far platform first and the shaft last (the
-// third press wins at once, no way back up is needed), and the shaft first,
-// out through its drain on purpose (a fall: the second attempt starts with
-// button 1 still pressed), then the dais and the far platform.
-#include <gtest/gtest.h>
+// control path (tests/common/human_harness.h): it must press the three
+// buttons, and so bring up the end picture, within three attempts, at a
+// reaction time of 0.2 s and of 0.3 s. Two ways: the dais and the far
+// platform first and the shaft last (the third press wins at once, no way
+// back up is needed), and the shaft first, out through its drain on purpose
+// (a fall: the second attempt starts with button 1 still pressed), then the
+// dais and the far platform.
+//
+// Nothing on screen tells a pressed button from one not pressed: every
+// trigger is drawn with the same button model. The player counts a button
+// pressed once it has seen its ball lie on it for a while, and remembers
+// which ones, across restarts, to leave them out.
+//
+// The player's side comes first: the route below is written before any
+// header of the game is included, so it can use nothing but what the player
+// is shown (human_player.h) and the level's layout, the map a person learns.
+#include <vector>
 
-#include <cstdio>
-
-#include "fresh_globals.h"
 #include "human_player.h"
 #include "levels/level3_layout.h"
-#include "levels/map3.h"
 
 namespace {
 
@@ -21,15 +27,22 @@ using human::Leg;
 using human::Seen;
 using level3_layout::buttonTriggersAt;
 
-// What a person sees of the buttons: which are lit (pressed).
-void lookAtButtons(Seen& seen) {
-    seen.extra = {buttonPressed1 ? 1.0f : 0.0f, buttonPressed2 ? 1.0f : 0.0f, buttonPressed3 ? 1.0f : 0.0f};
-}
-bool pressed(const Seen& seen, int button) { return seen.extra.size() > std::size_t(button) && seen.extra[button] > 0; }
-
 const glm::vec2 shaftButton(buttonTriggersAt[0].x, buttonTriggersAt[0].z);
 const glm::vec2 daisButton(buttonTriggersAt[1].x, buttonTriggersAt[1].z);
 const glm::vec2 farButton(buttonTriggersAt[2].x, buttonTriggersAt[2].z);
+
+// A press: onto the button, and lie there until the ball has been seen
+// resting on it for half a second; the player then remembers it. The
+// button is drawn 2 above where the level makes it.
+Leg* pressButton(std::vector<Leg>& route, const char* name, int button, const char* remembered) {
+    const glm::vec3 at = buttonTriggersAt[button];
+    Leg* press = addLeg(route, name, glm::vec2(at.x, at.z), 3.0f, 1.0f);
+    press->restSeconds = 0.5f;
+    press->restHeight = at.y + 2.0f;
+    press->remember = remembered;
+    press->skipIfRemembered = remembered;
+    return press;
+}
 
 void toTheHub(std::vector<Leg>& route) {
     addLeg(route, "off the plaza's middle", {4.0f, -8.0f}, 3.0f, 1.0f);
@@ -39,34 +52,28 @@ void toTheHub(std::vector<Leg>& route) {
 
 // From the hub's east side to the dais and back down the ramp.
 void toTheDais(std::vector<Leg>& route) {
-    const auto done = [](const Seen& s) { return pressed(s, 1); };
-    addLeg(route, "across the hub to the ramp", {-235.0f, 12.0f}, 10.0f, 2.0f)->skip = done;
-    addLeg(route, "up the ramp", {-335.0f, 12.0f}, 10.0f, 2.0f)->skip = done;
-    Leg* press = addLeg(route, "onto the dais button", daisButton, 3.0f, 1.0f);
-    press->until = done;
-    press->skip = done;
+    const char* const pressed = "the dais button";
+    addLeg(route, "across the hub to the ramp", {-235.0f, 12.0f}, 10.0f, 2.0f)->skipIfRemembered = pressed;
+    addLeg(route, "up the ramp", {-335.0f, 12.0f}, 10.0f, 2.0f)->skipIfRemembered = pressed;
+    pressButton(route, "onto the dais button", 1, pressed);
     addLeg(route, "down the ramp", {-250.0f, 12.0f}, 10.0f, 2.0f);
 }
 
 // North over the bridges to the far platform and back to the hub.
 void toTheFarPlatform(std::vector<Leg>& route) {
-    const auto done = [](const Seen& s) { return pressed(s, 2); };
-    addLeg(route, "north across the hub", {-203.0f, 85.0f}, 10.0f, 2.0f)->skip = done;
-    addLeg(route, "over the bridges", {-203.0f, 172.0f}, 9.0f, 2.0f)->skip = done;
-    Leg* press = addLeg(route, "onto the far button", farButton, 3.0f, 1.0f);
-    press->until = done;
-    press->skip = done;
-    addLeg(route, "back over the bridges", {-203.0f, 90.0f}, 9.0f, 2.0f)->skip = done;
+    const char* const pressed = "the far button";
+    addLeg(route, "north across the hub", {-203.0f, 85.0f}, 10.0f, 2.0f)->skipIfRemembered = pressed;
+    addLeg(route, "over the bridges", {-203.0f, 172.0f}, 9.0f, 2.0f)->skipIfRemembered = pressed;
+    pressButton(route, "onto the far button", 2, pressed);
+    addLeg(route, "back over the bridges", {-203.0f, 90.0f}, 9.0f, 2.0f)->skipIfRemembered = pressed;
 }
 
 // Into the shaft: over the hole, steering onto button 1 on the way down.
 void downTheShaft(std::vector<Leg>& route) {
-    const auto done = [](const Seen& s) { return pressed(s, 0); };
-    addLeg(route, "to the shaft", {-188.0f, -27.5f}, 8.0f, 1.5f)->skip = done;
-    addLeg(route, "over the hole", shaftButton, 2.0f, 1.0f)->skip = done;
-    Leg* press = addLeg(route, "down onto button 1", shaftButton, 3.0f, 1.0f);
-    press->until = done;
-    press->skip = done;
+    const char* const pressed = "button 1";
+    addLeg(route, "to the shaft", {-188.0f, -27.5f}, 8.0f, 1.5f)->skipIfRemembered = pressed;
+    addLeg(route, "over the hole", shaftButton, 2.0f, 1.0f)->skipIfRemembered = pressed;
+    pressButton(route, "down onto button 1", 0, pressed);
 }
 
 std::vector<Leg> shaftLastRoute() {
@@ -97,24 +104,56 @@ std::vector<Leg> shaftFirstRoute() {
     return route;
 }
 
-void expectWonWithinThreeAttempts(std::vector<Leg> route, const char* how) {
-    human::Harness harness;
-    harness.look = lookAtButtons;
-    human::RouteRunner player(std::move(route), 11.0f, -3);  // camera a little further out (13)
+}  // namespace
+
+// The harness: the game itself, from here on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "fresh_globals.h"
+#include "human_harness.h"
+
+namespace {
+
+// One run: the way, the player's reaction time and the most game time the
+// level may take, with room above the time measured.
+struct Run {
+    const char* way;
+    double reactionSeconds;
+    double secondsAtMost;
+};
+void PrintTo(const Run& run, std::ostream* out) { *out << run.way << " at " << run.reactionSeconds << " s"; }
+
+class Level3ByHand : public FreshGlobalsTest, public testing::WithParamInterface<Run> {};
+
+TEST_P(Level3ByHand, WonWithinThreeAttempts) {
+    const bool shaftFirst = std::string(GetParam().way) == "ShaftFirst";
+    human::Limits limits;
+    limits.reactionSeconds = GetParam().reactionSeconds;
+    human::Harness harness(limits);
+    human::RouteRunner player(shaftFirst ? shaftFirstRoute() : shaftLastRoute(), 7.0f, -3,
+                              limits);  // camera a little further out (13)
     player.verbose = true;
-    const human::Outcome outcome = harness.play(3, player, 900.0);
-    human::expectWonLikeAPerson(outcome, player);
-    EXPECT_EQ(gameState, StateMenu);  // after the end picture
-    std::printf("level 3 by hand, %s: %s in %.1f s, %d attempt(s)\n", how, outcome.won ? "won" : "lost",
-                outcome.seconds, outcome.attempts);
+    const human::Outcome outcome = harness.play(3, player, GetParam().secondsAtMost);
+    human::expectWonLikeAPerson(outcome, player, GetParam().secondsAtMost);
+    if (shaftFirst) {
+        EXPECT_EQ(outcome.attempts, 2);  // out through the drain once, on purpose
+        EXPECT_TRUE(player.remembers("button 1"));
+    }
+    std::printf("level 3 by hand, %s at %.2f s: %s in %.1f s, %d attempt(s)\n", GetParam().way, limits.reactionSeconds,
+                outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts);
 }
 
-class Level3ByHand : public FreshGlobalsTest {};
-
-TEST_F(Level3ByHand, ShaftLastWonWithinThreeAttempts) { expectWonWithinThreeAttempts(shaftLastRoute(), "shaft last"); }
-
-TEST_F(Level3ByHand, ShaftFirstAndOutThroughTheDrainWonWithinThreeAttempts) {
-    expectWonWithinThreeAttempts(shaftFirstRoute(), "shaft first");
-}
+INSTANTIATE_TEST_SUITE_P(WaysAndReactions, Level3ByHand,
+                         // Game time measured, shaft last: 129.1 s at 0.2 s, 127.0 s at 0.3 s; shaft
+                         // first: 146.8 s at 0.2 s, 137.3 s at 0.3 s. Half as much again allowed.
+                         testing::Values(Run{"ShaftLast", 0.2, 195.0}, Run{"ShaftLast", 0.3, 195.0},
+                                         Run{"ShaftFirst", 0.2, 225.0}, Run{"ShaftFirst", 0.3, 210.0}),
+                         [](const testing::TestParamInfo<Run>& info) {
+                             return std::string(info.param.way) + "Reaction" +
+                                    std::to_string(static_cast<int>(info.param.reactionSeconds * 1000 + 0.5)) + "ms";
+                         });
 
 }  // namespace

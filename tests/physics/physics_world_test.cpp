@@ -574,6 +574,34 @@ TEST_F(WorldTest, AfterAPauseTheRestartedClockStepsOneFrameAndPushesStayFrameSiz
     EXPECT_LT(nx_testing::linearVelocity(*gforceBall).x - before, 0.5f);
 }
 
+// A game run on a test's clock steps on that clock alone: the first step of
+// a start is as long as that clock says (none of the machine's time leaks in),
+// and so is every step after it and after a restart.
+TEST_F(WorldTest, OnATestsClockEveryStepIsTimedByIt) {
+    double now = 7.0;
+    setStepClockForTesting([&now] { return now; });
+    initCaptured();
+    EXPECT_EQ(frameTime, 0.0f);
+    now += 0.05;
+    waitForResults();
+    stepPhysics();
+    EXPECT_EQ(frameTime, static_cast<float>(0.05));
+    // Time passes, then a restart: its first step measures only itself.
+    now += 3.0;
+    shutdownPhysics();
+    initCaptured();
+    EXPECT_EQ(frameTime, 0.0f);
+    now += 1.0 / 30.0;
+    waitForResults();
+    stepPhysics();
+    EXPECT_EQ(frameTime, static_cast<float>(1.0 / 30.0));
+    setStepClockForTesting(nullptr);
+    // Back on the machine's counter: a step right after its start is short.
+    waitForResults();
+    stepPhysics();
+    EXPECT_LT(frameTime, 0.01f);
+}
+
 TEST_F(WorldTest, LongestStepFollowsTheScenesOwnStepping) {
     EXPECT_EQ(longestStep(nullptr), 0.0f);
     initCaptured();
