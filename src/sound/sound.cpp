@@ -82,13 +82,13 @@ bool initAudioDevice(const char* libraryFile) {
 }
 
 bool loadWaveIntoBuffer(const char* path, unsigned buffer) {
+    openFailure.clear();
     // Without a device nothing could hold the data: do not read the file.
     const AudioEntryPoints* al = soundEntryPoints();
     if (al == nullptr || waveLoader == nullptr) {
         return false;
     }
     int waveId = -1;
-    openFailure.clear();
     if (const int result = waveLoader->loadWave(path, &waveId); result != WaveOk) {
         if (result == WaveErrorOpen && !gameFileMissing()) openFailure = gameFileFailure();
         return false;
@@ -121,7 +121,7 @@ unsigned loadSound(const char* name) {
     if (name == nullptr) {
         name = "";
     }
-    // Names start at 0: a generate that fails (no device, no room) leaves 0,
+    // Names start at 0: a generate that fails (no room) leaves 0,
     // which every call here treats as "no buffer" / "no source".
     ALuint buffer = 0;
     al->alGenBuffers(1, &buffer);
