@@ -4,7 +4,9 @@
 #   setup.sh             the game, its run-time tree, the tests and benchmarks
 #   setup.sh --game      only the game and its run-time tree (what play.sh needs)
 #   setup.sh --sanitize  everything, plus a second tree build-asan/ with the
-#                        tests under AddressSanitizer + UBSan
+#                        tests under AddressSanitizer + UBSan, and a third,
+#                        build-release/, with the game and the readers of
+#                        outside data optimised as a Release build (-O3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,4 +46,9 @@ cmake --build build -j"$jobs"
 if [ "${1:-}" = "--sanitize" ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF "${werror[@]}"
   cmake --build build-asan -j"$jobs"
+  # Some warnings come only with -O3's inlining (-Warray-bounds, for one):
+  # the game, its reader program and every fuzz target built as a Release
+  # build, warnings as errors, so that such a Release build stays buildable.
+  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=OFF "${werror[@]}"
+  cmake --build build-release -j"$jobs" --target quorvane quorvane_fbx_reader fuzz_targets
 fi

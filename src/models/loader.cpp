@@ -158,8 +158,10 @@ void loadModelFile(const std::string& path) {
     if (std::FILE* file = openGameFile(path, "rb")) {
         std::fclose(file);
         sceneStatus = 1;
-    } else {
+    } else if (gameFileMissing()) {
         std::printf("Cannot open model file %s\n", path.c_str());
+    } else {
+        std::printf("Cannot open model file %s: %s\n", path.c_str(), gameFileFailure().c_str());
     }
     // Runs on the new, still empty scene, before its import.
     applySceneCamera();

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 
 #include "models/tga_reader.h"
@@ -90,9 +89,10 @@ void loadTgaTexture(const std::string& fileName, SceneTextureList& list) {
     if (!hasTgaExtension(fileName)) return;
     std::FILE* file = openGameFile(fileName, "rb");
     if (!file) {
-        // A missing file is skipped without a word; a pipe, device or folder
-        // in a texture's place is worth one.
-        if (errno == EINVAL) refuse(list, fileName, gameFileFailure());
+        // A missing file is skipped without a word; one that is there but
+        // cannot be opened (no permission, a pipe or folder in its place) is
+        // worth one naming the cause.
+        if (!gameFileMissing()) refuse(list, fileName, gameFileFailure());
         return;
     }
 

@@ -2,7 +2,6 @@
 // upwards, uploaded as mipmapped, repeating GL textures.
 #include <GL/glew.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -35,11 +34,13 @@ bool readTexels(const std::string& path, int width, int height, std::vector<unsi
     }
     std::FILE* file = openGameFile(path, "rb");
     if (!file) {
-        // A pipe, device or folder in the texture's place is refused at once.
-        if (errno == EINVAL)
-            std::printf("Texture file %s not read: %s\n", path.c_str(), gameFileFailure().c_str());
-        else
+        // "Not found" only when it is not there; a file that is there but
+        // cannot be opened (no permission, a pipe or folder in its place, no
+        // descriptor left) is named with the cause.
+        if (gameFileMissing())
             std::printf("Texture file not found: %s\n", path.c_str());
+        else
+            std::printf("Texture file %s not read: %s\n", path.c_str(), gameFileFailure().c_str());
         return false;
     }
     const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;

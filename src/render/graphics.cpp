@@ -3,6 +3,7 @@
 // start-up camera matrices. Every console line is flushed as it is written.
 #include <GL/glew.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iostream>
@@ -102,6 +103,8 @@ void reportContext() {
         printLine("Illegal operation did NOT cause an error message. :(\n");
 }
 
+const char* glString(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
+
 GlErrorRepeats glErrorRepeats;
 
 std::string repeatedLine(const char* line, int repeats) {
@@ -168,6 +171,22 @@ std::vector<std::string> GlErrorRepeats::report(unsigned error, double now) {
 
 void resetGlErrorReport() { glErrorRepeats = GlErrorRepeats(); }
 
+std::string contextTooOldLine(const char* glVersion, const char* glslVersion) {
+    const int gl = glVersionNumber(parseGlVersion(glVersion));
+    const int glsl = glslVersionNumber(parseGlVersion(glslVersion));
+    // A context of 3.0 or newer always has GLSL 1.30 or newer; one that
+    // names none is taken at its GL version.
+    if (gl == 0 || (gl >= oldestGlVersion && (glsl == 0 || glsl >= oldestGlslVersion))) return std::string();
+    char shading[40] = "without GLSL";
+    if (glsl != 0) std::snprintf(shading, sizeof shading, "with GLSL %d.%02d", glsl / 100, glsl % 100);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "OpenGL %d.%d %s is too old for this game: it needs OpenGL %d.%d with GLSL %d.%02d or newer.",
+                  gl / 10, gl % 10, shading, oldestGlVersion / 10, oldestGlVersion % 10, oldestGlslVersion / 100,
+                  oldestGlslVersion % 100);
+    return line;
+}
+
 void initGraphics() {
     if (!glfwInit()) {
         printLine("Could not init GLFW!");
@@ -175,7 +194,18 @@ void initGraphics() {
     }
     printLine("GLFW initialized");
 
-    if (!openWindowWithBestContext()) {
+    // The last attempt takes any context; one too old to draw the game is
+    // said once, then treated as no window at all (else it would give a
+    // black window and a link error for every program).
+    bool opened = openWindowWithBestContext();
+    if (opened) {
+        const std::string tooOld = contextTooOldLine(glString(GL_VERSION), glString(GL_SHADING_LANGUAGE_VERSION));
+        if (!tooOld.empty()) {
+            printLine(tooOld.c_str());
+            opened = false;
+        }
+    }
+    if (!opened) {
         printLine("Failed to create OpenGL window!");
         glfwTerminate();
         std::exit(1);

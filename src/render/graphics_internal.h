@@ -29,3 +29,16 @@ private:
 
 // Forgets the errors reportGlError has seen (for tests).
 void resetGlErrorReport();
+
+// The oldest context the game draws with: OpenGL 3.0 with GLSL 1.30. The
+// shaders are GLSL 1.50 written within what 1.30 also takes (shaders.cpp
+// names 1.30 to a compiler that knows no 1.50), and the renderer draws with
+// 3.0's vertex array objects, framebuffer objects and fragment outputs.
+constexpr int oldestGlVersion = 30;     // as glVersionNumber counts
+constexpr int oldestGlslVersion = 130;  // as glslVersionNumber counts
+
+// The one line that says a context is too old for the game, naming what it
+// gives and what the game needs; empty when it is new enough. The texts are
+// GL_VERSION and GL_SHADING_LANGUAGE_VERSION as the context gives them; a
+// context that gives no GL version (none current) is not judged here.
+std::string contextTooOldLine(const char* glVersion, const char* glslVersion);

@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/openal/openal.h"
+#include "platform/paths/paths.h"
 #include "sound/waves.h"
 
 char soundPath[soundPathSize];
@@ -24,6 +26,14 @@ const AudioEntryPoints* deviceCalls = nullptr;
 
 const char* const soundFolder = "Media\\";
 
+// Why the last initAudioDevice found no device, for the one line that says
+// the game plays in silence.
+const char* deviceFailure = "";
+
+// Why the last loadWaveIntoBuffer failed, when the file could not be opened
+// for another reason than that it is not there; empty otherwise.
+std::string openFailure;
+
 }  // namespace
 
 const AudioEntryPoints* soundEntryPoints() { return deviceCalls; }
@@ -32,7 +42,10 @@ void initAudio(const char* libraryFile) {
     delete waveLoader;
     waveLoader = new CWaves;
     if (!initAudioDevice(libraryFile)) {
+        // The first line is the one this game has always printed; the second
+        // says what it means, so that the sound files are not blamed after it.
         std::printf("Failed to initialize OpenAL\n");
+        std::printf("No sound: %s; the game plays in silence.\n", deviceFailure);
         delete waveLoader;
         waveLoader = nullptr;
     }
@@ -42,6 +55,8 @@ bool initAudioDevice(const char* libraryFile) {
     deviceCalls = nullptr;
     AudioDeviceList deviceList(libraryFile);
     if (deviceList.devices.empty()) {
+        deviceFailure = deviceList.entryPoints.alcOpenDevice == nullptr ? "the OpenAL library cannot be loaded"
+                                                                        : "OpenAL finds no sound device";
         return false;
     }
     const AudioEntryPoints& al = deviceList.entryPoints;
@@ -60,18 +75,22 @@ bool initAudioDevice(const char* libraryFile) {
     if (opened) {
         openDeviceCalls = al;
         deviceCalls = &openDeviceCalls;
+    } else {
+        deviceFailure = "the sound device does not open";
     }
     return opened;
 }
 
 bool loadWaveIntoBuffer(const char* path, unsigned buffer) {
+    openFailure.clear();
     // Without a device nothing could hold the data: do not read the file.
     const AudioEntryPoints* al = soundEntryPoints();
     if (al == nullptr || waveLoader == nullptr) {
         return false;
     }
     int waveId = -1;
-    if (waveLoader->loadWave(path, &waveId) != WaveOk) {
+    if (const int result = waveLoader->loadWave(path, &waveId); result != WaveOk) {
+        if (result == WaveErrorOpen && !gameFileMissing()) openFailure = gameFileFailure();
         return false;
     }
     const WaveRecord* wave = waveLoader->getWave(waveId);
@@ -94,30 +113,33 @@ bool loadWaveIntoBuffer(const char* path, unsigned buffer) {
 
 unsigned loadSound(const char* name) {
     const AudioEntryPoints* al = soundEntryPoints();
+    // Without a device start-up has said once that the game plays in
+    // silence: a line per sound would blame files that are fine.
+    if (al == nullptr) {
+        return 0;
+    }
     if (name == nullptr) {
         name = "";
     }
-    // Names start at 0: a generate that fails (no device, no room) leaves 0,
+    // Names start at 0: a generate that fails (no room) leaves 0,
     // which every call here treats as "no buffer" / "no source".
     ALuint buffer = 0;
-    if (al != nullptr) {
-        al->alGenBuffers(1, &buffer);
-    }
+    al->alGenBuffers(1, &buffer);
     const int length = std::snprintf(soundPath, sizeof(soundPath), "%s%s", soundFolder, name);
     const bool pathFits = length >= 0 && length < soundPathSize;
     if (!pathFits) {
         soundPath[0] = '\0';  // never load a cut-off name: it could name another file
     }
     if (!pathFits || !loadWaveIntoBuffer(soundPath, buffer)) {
-        // No line end: the source line below finishes this console line.
+        // No line end: the source line below finishes this console line. A
+        // file that is there but cannot be opened says why.
         std::printf("Failed to load %s%s", soundFolder, name);
+        if (pathFits && !openFailure.empty()) std::printf(" (%s) ", openFailure.c_str());
     }
     ALuint source = 0;
-    if (al != nullptr) {
-        al->alGenSources(1, &source);
-        if (source != 0) {
-            al->alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-        }
+    al->alGenSources(1, &source);
+    if (source != 0) {
+        al->alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
     }
     std::printf("SOURCE IN GETSOURCE !!%u\n", source);
     return source;

@@ -119,8 +119,12 @@ std::vector<Bytes> otherEncodings(const Bytes& tga) {
         while (colours[first] != colours[i]) ++first;
         indices[i] = indices[first];
     }
+    // Sized once and filled in place: GCC 12 at -O3 takes an insert at the
+    // end of a vector it has just built from 18 bytes for a write past them
+    // (-Warray-bounds), which breaks the Release build with -Werror.
     auto header = [&](std::uint8_t type, std::uint8_t bits, bool mapped) {
-        Bytes h(tga.begin(), tga.begin() + 18);
+        Bytes h(18 + (mapped ? palette.size() : 0));
+        std::copy(tga.begin(), tga.begin() + 18, h.begin());
         h[2] = type;
         h[16] = bits;
         if (mapped) {
@@ -129,7 +133,7 @@ std::vector<Bytes> otherEncodings(const Bytes& tga) {
             h[5] = static_cast<std::uint8_t>(entries & 0xFF);
             h[6] = static_cast<std::uint8_t>(entries >> 8);
             h[7] = 24;
-            h.insert(h.end(), palette.begin(), palette.end());
+            std::copy(palette.begin(), palette.end(), h.begin() + 18);
         }
         return h;
     };

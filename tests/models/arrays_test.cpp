@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "models/models.h"
+#include "unopenable_files.h"
 
 namespace {
 
@@ -279,6 +280,32 @@ TEST_F(TextureFiles, MissingFilePrintsTheLogLineAndOneReasonAndChangesNothing) {
     EXPECT_EQ(record.colorTexture, 0u);
     EXPECT_EQ(record.normalTexture, 0u);
     EXPECT_TRUE(record.tangentArray.empty());
+}
+
+// "Not found" only for a file that is not there; one that is there but
+// cannot be opened is named with the system's cause, by all three loaders.
+TEST_F(TextureFiles, AFileThatCannotBeOpenedIsNamedWithItsCause) {
+    const std::string path = (folder / "sub" / "t.raw").string();
+    for (const UnopenableCase& c : unopenableCases()) {
+        SCOPED_TRACE(c.name);
+        restoreFolderOf(path);
+        makeUnopenable(c, path, std::string(128 * 128 * 3, '\x40'));
+        Sphere record = triangleRecord();
+        ::testing::internal::CaptureStdout();
+        {
+            UnopenableScope scope(c);
+            loadColorTexture(&record, path, 128, 128);
+            loadNormalMap(&record, path, 128, 128);
+            loadRawTexture(path, 128, 128);
+        }
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string reason = c.kind == Unopenable::Missing
+                                       ? "Texture file not found: " + path + "\n"
+                                       : "Texture file " + path + " not read: " + c.cause + "\n";
+        const std::string loading = "Loading Texture from: " + path + " \n";
+        EXPECT_EQ(log, loading + reason + loading + reason + reason);
+        EXPECT_TRUE(record.tangentArray.empty());
+    }
 }
 
 TEST_F(TextureFiles, ExactSizeBuildsTheTangentSpaceQuietly) {

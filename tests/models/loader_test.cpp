@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "fbx_text.h"
 #include "models/models.h"
 #include "platform/fbx/fbx.h"
+#include "unopenable_files.h"
 
 namespace {
 
@@ -168,6 +170,36 @@ TEST_F(LoaderTest, MissingFilePrintsOneReasonAndLeavesTheRecordAlone) {
     EXPECT_EQ(record.positions, (std::vector<double>{1.0, 2.0, 3.0}));
     EXPECT_TRUE(record.uvs.empty());
     EXPECT_TRUE(record.normals.empty());
+}
+
+// A model file that is there but cannot be opened names the cause; only one
+// that is not there is left without one.
+TEST_F(LoaderTest, AFileThatCannotBeOpenedIsNamedWithItsCause) {
+    datagen::writeFbx("unopenable\\good.fbx", oneTriangle());
+    const std::string good = hostOf("unopenable/good.fbx");
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string path = hostOf("unopenable/sub/model.fbx");
+    for (const UnopenableCase& c : unopenableCases()) {
+        SCOPED_TRACE(c.name);
+        restoreFolderOf(path);
+        makeUnopenable(c, path, bytes);
+        Sphere record;
+        ::testing::internal::CaptureStdout();
+        loadDestModel = &record;
+        {
+            UnopenableScope scope(c);
+            loadModelFile(path);
+        }
+        loadDestModel = nullptr;
+        std::fflush(stdout);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string reason = c.kind == Unopenable::Missing
+                                       ? "Cannot open model file " + path + "\n"
+                                       : "Cannot open model file " + path + ": " + c.cause + "\n";
+        EXPECT_EQ(log, emptyLoadLog(path, reason));
+        EXPECT_TRUE(record.positions.empty());
+    }
 }
 
 // Files the reader rejects: each prints the usual log with child count 0 and

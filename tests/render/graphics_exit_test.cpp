@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "fake_window.h"
 #include "platform/window/window_internal.h"
+#include "render/graphics_internal.h"
 #include "render/renderer.h"
 
 namespace {
@@ -61,6 +63,35 @@ TEST(GraphicsStartUpFailure, NoGlewLeavesTheLibraryRunning) {
     EXPECT_EXIT(startGraphicsOn(backend), ::testing::ExitedWithCode(1),
                 "^GLFW initialized\n\\[open 3\\.2\\]\nOpenGL 3\\.2 core context created\n"
                 "Could not init GLEW!\n$");
+}
+
+// Which contexts are too old to draw the game, and the line that says so:
+// what the context gives, what the game needs.
+TEST(ContextTooOld, OnlyContextsBeforeGl30OrGlsl130AreRefused) {
+    const char* const needs = " is too old for this game: it needs OpenGL 3.0 with GLSL 1.30 or newer.";
+    const struct {
+        const char* gl;
+        const char* glsl;
+        std::string line;  // empty: new enough
+    } cases[] = {
+        {"4.5 (Core Profile) Mesa 22.3.6", "4.50", ""},
+        {"3.2 (Core Profile) Mesa 22.3.6", "1.50", ""},
+        {"3.0 Mesa 22.3.6", "1.30", ""},
+        {"3.1 Mesa 22.3.6", nullptr, ""},  // names no GLSL: taken at its GL version
+        {"2.1 Mesa 22.3.6", "1.20", std::string("OpenGL 2.1 with GLSL 1.20") + needs},
+        // Mesa held to 2.1 still compiles newer GLSL, but the renderer needs 3.0.
+        {"2.1 Mesa 22.3.6", "4.50", std::string("OpenGL 2.1 with GLSL 4.50") + needs},
+        {"1.4", nullptr, std::string("OpenGL 1.4 without GLSL") + needs},
+        {"3.0 Mesa 22.3.6", "1.20", std::string("OpenGL 3.0 with GLSL 1.20") + needs},
+        {"2.0", "1.10", std::string("OpenGL 2.0 with GLSL 1.10") + needs},
+        // No context current (or a text that is no version): not judged here.
+        {nullptr, nullptr, ""},
+        {"OpenGL ES", "1.00", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.gl ? c.gl : "(null)") + " / " + (c.glsl ? c.glsl : "(null)"));
+        EXPECT_EQ(contextTooOldLine(c.gl, c.glsl), c.line);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "render/render_internal.h"
 #include "render_scene.h"
+#include "unopenable_files.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST_F(GlTest, EveryProgramDeclaresExactlyWhatItsPassFeedsWithTheRightTypes) {
 struct BrokenSource {
     const char* name;
     const char* file;
-    enum { Missing, Empty, Folder, TooLarge, SyntaxError } damage;
+    enum { Missing, Empty, Folder, TooLarge, SyntaxError, NoPermission } damage;
     // Lines expected in the output, each whole and in this order (the info
     // logs between them are the driver's own).
     std::vector<std::string> lines;
@@ -283,6 +284,13 @@ const BrokenSource brokenSources[] = {
       "Shader-program link error:", "",
       "Shader-program: the program of \"simple_shader.vert\" and \"simple_shader.frag\" did not link."},
      "Shader-program"},
+    // There, but not readable: the cause is named, not taken for a missing file.
+    {"NoPermission",
+     "ray.vert",
+     BrokenSource::NoPermission,
+     {"Ray Shader: cannot read vertex shader \"ray.vert\": Permission denied", "Ray-Shader-program link error:", "",
+      "Ray-Shader-program: the program of \"ray.vert\" and \"ray.frag\" did not link."},
+     "Ray-Shader-program"},
     {"SyntaxError",
      "simple_shader.frag",
      BrokenSource::SyntaxError,
@@ -343,11 +351,20 @@ TEST_P(BrokenSources, NameTheFileAndTheOthersStillBuild) {
             std::ofstream(target) << text;
             break;
         }
+        case BrokenSource::NoPermission:
+            std::ofstream(target) << source;
+            fs::permissions(target, fs::perms::none);
+            break;
     }
     fs::current_path(scratch);
     glDisable(GL_DEBUG_OUTPUT);  // the failed compile and link are expected here
     testing::internal::CaptureStdout();
-    buildShaderPrograms();
+    {
+        // Read as an ordinary user reads, also when the test runs as root.
+        std::optional<UnopenableScope> scope;
+        if (broken.damage == BrokenSource::NoPermission) scope.emplace(unopenableCase(Unopenable::NoPermission));
+        buildShaderPrograms();
+    }
     std::string output = testing::internal::GetCapturedStdout();
     fs::current_path(original);
     fs::remove_all(scratch);

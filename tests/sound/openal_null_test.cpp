@@ -18,6 +18,7 @@
 #include "platform/openal/openal.h"
 #include "sound/sound.h"
 #include "sound/waves.h"
+#include "unopenable_files.h"
 #include "wav_fixture.h"
 
 using namespace wavfixture;
@@ -126,10 +127,10 @@ TEST_F(OpenalNull, FailedLoadsPrintOneLineAndGiveASilentSource) {
     EXPECT_EQ(output, "Failed to load Media\\short.wav" + sourceLine(cut));
     EXPECT_EQ(waveLoader->heldCount(), 0);
 
-    // A folder of a sound's name.
+    // A folder of a sound's name: there, but not a file; the line says so.
     ASSERT_EQ(mkdir((folder + "/Media/folder.wav").c_str(), 0755), 0);
     const unsigned notAFile = load("folder.wav", &output);
-    EXPECT_EQ(output, "Failed to load Media\\folder.wav" + sourceLine(notAFile));
+    EXPECT_EQ(output, "Failed to load Media\\folder.wav (not a regular file) " + sourceLine(notAFile));
     EXPECT_EQ(bufferSize(notAFile), 0);
 
     // Waves that read well but that OpenAL refuses to take into a buffer: no
@@ -144,6 +145,30 @@ TEST_F(OpenalNull, FailedLoadsPrintOneLineAndGiveASilentSource) {
     EXPECT_EQ(bufferSize(odd), 0);
     EXPECT_EQ(waveLoader->heldCount(), 0);
     EXPECT_EQ(al().alGetError(), AL_NO_ERROR);  // the refusals were read, not left behind
+}
+
+// A sound that is there but cannot be opened names the cause in its line;
+// one that is not there keeps the plain line.
+TEST_F(OpenalNull, AFileThatCannotBeOpenedIsNamedWithItsCause) {
+    const std::string path = folder + "/Media/sub/tone.wav";
+    const std::vector<unsigned char> wave = pcm16Wave(tone(300.0, 0.1));
+    for (const UnopenableCase& c : unopenableCases()) {
+        SCOPED_TRACE(c.name);
+        restoreFolderOf(path);
+        makeUnopenable(c, path, std::string(wave.begin(), wave.end()));
+        ::testing::internal::CaptureStdout();
+        unsigned source = 0;
+        {
+            UnopenableScope scope(c);
+            source = loadSound("sub/tone.wav");
+        }
+        std::fflush(stdout);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        const std::string cause = c.kind == Unopenable::Missing ? "" : std::string(" (") + c.cause + ") ";
+        EXPECT_EQ(output, "Failed to load Media\\sub/tone.wav" + cause + sourceLine(source));
+        EXPECT_EQ(bufferSize(source), 0);
+    }
+    EXPECT_EQ(waveLoader->heldCount(), 0);
 }
 
 TEST_F(OpenalNull, SoundPathIsBoundedBy260Characters) {

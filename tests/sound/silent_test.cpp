@@ -1,6 +1,7 @@
-// No sound device: one console line at start-up, then every sound step of
-// the game (through its own play services) runs and the game plays on in
-// silence.
+// No sound device: "Failed to initialize OpenAL" and one line saying why and
+// that the game plays in silence, then every sound step of the game (through
+// its own play services) runs quietly: no line blames a sound file that is
+// fine.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,8 +25,8 @@ std::string captured(void (*step)()) {
     return ::testing::internal::GetCapturedStdout();
 }
 
-std::string failedLine(const char* name) {
-    return std::string("Failed to load Media\\") + name + "SOURCE IN GETSOURCE !!0\n";
+std::string silenceLines(const std::string& why) {
+    return "Failed to initialize OpenAL\nNo sound: " + why + "; the game plays in silence.\n";
 }
 
 TEST(NoSoundDevice, MissingLibraryMeansSilence) {
@@ -34,21 +35,20 @@ TEST(NoSoundDevice, MissingLibraryMeansSilence) {
     const std::string folder = wavfixture::makeGameSoundFolder("qv_silent_", levelMusicFiles);
     ASSERT_EQ(chdir(folder.c_str()), 0);
 
-    EXPECT_EQ(captured([] { initAudio("/nonexistent/libopenal.so.1"); }), "Failed to initialize OpenAL\n");
+    EXPECT_EQ(captured([] { initAudio("/nonexistent/libopenal.so.1"); }),
+              silenceLines("the OpenAL library cannot be loaded"));
     EXPECT_EQ(waveLoader, nullptr);
     EXPECT_EQ(soundEntryPoints(), nullptr);
 
-    // The files exist, but without a device nothing can hold them.
+    // The files exist and are fine; without a device nothing can hold them,
+    // and start-up has said so once.
     PlayServices& game = playServices();
-    std::string musicLines = failedLine("intro.wav") + failedLine("menu.wav");
-    for (const LevelRow& level : levelTable) musicLines += failedLine(level.musicFile);
-    EXPECT_EQ(captured([] { startUpMusic(playServices()); }), musicLines);
+    EXPECT_EQ(captured([] { startUpMusic(playServices()); }), "");
     EXPECT_EQ(introMusic, 0u);
     for (unsigned music : levelMusic) EXPECT_EQ(music, 0u);
     playLooped(introMusic);
-    std::string menuLines;
-    for (const MenuSoundRow& sound : menuSoundTable) menuLines += failedLine(sound.file);
-    EXPECT_EQ(captured([] { enterMenuSounds(playServices()); }), menuLines);
+    EXPECT_EQ(captured([] { enterMenuSounds(playServices()); }), "");
+    for (const MenuSoundRow& sound : menuSoundTable) EXPECT_EQ(*sound.source, 0u);
     introVolume = 1.0;
     for (int frame = 0; frame < 150; ++frame) menuCrossFade(game);
     EXPECT_LT(introVolume, 0.0);
@@ -66,10 +66,13 @@ TEST(NoSoundDevice, MissingLibraryMeansSilence) {
 
 // OpenAL Soft itself present, but no driver it can open.
 TEST(NoSoundDevice, NoWorkingDriverMeansSilence) {
-    EXPECT_EQ(captured([] { initAudio(); }), "Failed to initialize OpenAL\n");
+    EXPECT_EQ(captured([] { initAudio(); }), silenceLines("OpenAL finds no sound device"));
     EXPECT_EQ(waveLoader, nullptr);
     EXPECT_EQ(soundEntryPoints(), nullptr);
-    EXPECT_EQ(captured([] { loadSound("intro.wav"); }), failedLine("intro.wav"));
+    unsigned source = 1;
+    EXPECT_EQ(captured([] { loadSound("intro.wav"); }), "");
+    source = loadSound("intro.wav");
+    EXPECT_EQ(source, 0u);
 }
 
 }  // namespace

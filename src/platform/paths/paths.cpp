@@ -13,8 +13,12 @@
 namespace {
 
 thread_local std::string lastFailure;
+thread_local bool lastMissing = false;
 
-void fail(const std::string& why) { lastFailure = why; }
+void fail(const std::string& why, bool missing = false) {
+    lastFailure = why;
+    lastMissing = missing;
+}
 
 bool readsOnly(const char* mode) { return mode && mode[0] == 'r' && !std::strchr(mode, '+'); }
 
@@ -23,7 +27,12 @@ bool readsOnly(const char* mode) { return mode && mode[0] == 'r' && !std::strchr
 int openRegularFile(const std::string& hostName, struct stat& info) {
     int fd = ::open(hostName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        fail(errno == ENOENT ? "no such file" : std::strerror(errno));
+        const int error = errno;
+        if (error == ENOENT)
+            fail("no such file", true);
+        else
+            fail(std::strerror(error));
+        errno = error;
         return -1;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -48,7 +57,11 @@ std::string hostPath(const std::string& gamePath) {
 std::FILE* openGameFile(const std::string& gamePath, const char* mode) {
     if (!readsOnly(mode)) {
         std::FILE* file = std::fopen(hostPath(gamePath).c_str(), mode);
-        if (!file) fail(std::strerror(errno));
+        if (!file) {
+            const int error = errno;
+            fail(std::strerror(error), error == ENOENT);
+            errno = error;
+        }
         return file;
     }
     struct stat info {};
@@ -56,13 +69,17 @@ std::FILE* openGameFile(const std::string& gamePath, const char* mode) {
     if (fd < 0) return nullptr;
     std::FILE* file = ::fdopen(fd, mode);
     if (!file) {
-        fail(std::strerror(errno));
+        const int error = errno;
+        fail(std::strerror(error));
         ::close(fd);
+        errno = error;
     }
     return file;
 }
 
 std::string gameFileFailure() { return lastFailure; }
+
+bool gameFileMissing() { return lastMissing; }
 
 bool readGameFile(const std::string& gamePath, std::size_t maxBytes, std::vector<unsigned char>& bytes) {
     bytes.clear();

@@ -21,9 +21,15 @@ std::string hostPath(const std::string& gamePath);
 std::FILE* openGameFile(const std::string& gamePath, const char* mode);
 
 // Why the last openGameFile or readGameFile of this thread failed, in a few
-// words for a console line ("no such file", "not a regular file", "larger
-// than 65536 bytes").
+// words for a console line: "no such file", "not a regular file", "larger
+// than 65536 bytes", or the system's own text for any other reason the file
+// could not be opened ("Permission denied", "Too many open files"...).
 std::string gameFileFailure();
+
+// Whether that failure was that the name does not exist, as opposed to a
+// file that is there but could not be opened or read. Readers that say "not
+// found" say it only then, and name gameFileFailure() otherwise.
+bool gameFileMissing();
 
 // The whole of a regular file of at most maxBytes bytes into bytes; false
 // (and bytes empty) when it cannot be opened, is not a regular file, is

@@ -7,7 +7,6 @@
 
 #include <GL/gl.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -156,8 +155,9 @@ int glfwLoadTexture2D(const char* name, int /*flags: no mipmaps or rescaling are
     const std::string gamePath = name != nullptr ? name : "";
     std::FILE* file = openGameFile(gamePath, "rb");
     if (file == nullptr) {
-        // A folder, pipe or device in the picture's place is refused at once.
-        const std::string why = errno == EINVAL ? gameFileFailure() : "file not found";
+        // "Not found" only when it is not there; otherwise the cause (no
+        // permission, a folder or pipe in its place...).
+        const std::string why = gameFileMissing() ? "file not found" : gameFileFailure();
         std::cout << "Could not load picture " << gamePath << ": " << why << std::endl;
         return GL_FALSE;
     }

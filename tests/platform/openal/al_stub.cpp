@@ -89,7 +89,9 @@ ALCboolean alcCloseDevice(ALCdevice* device) {
 
 ALCcontext* alcCreateContext(ALCdevice* device, const ALCint*) {
     const int index = deviceIndex(device);
-    if (index < 0 || !control.devices[index].contextWorks) return nullptr;
+    if (index < 0 || !control.devices[index].contextWorks || control.devices[index].contextsAllowed == 0)
+        return nullptr;
+    if (control.devices[index].contextsAllowed > 0) --control.devices[index].contextsAllowed;
     for (int slot = 0; slot < contextSlots; ++slot) {
         if (!contextUsed[slot]) {
             contextUsed[slot] = true;

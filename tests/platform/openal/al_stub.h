@@ -11,6 +11,7 @@ struct StubDevice {
     char reportedName[stubNameSize];  // the name the opened device reports ("" = none)
     bool opens;                       // alcOpenDevice succeeds
     bool contextWorks;                // alcCreateContext succeeds
+    int contextsAllowed;              // contexts it still gives before refusing (-1: no limit)
     int sourceLimit;                  // sources a context on it can hold
     bool offersCapture;               // ALC_EXT_CAPTURE
     bool offersOffset;                // AL_EXT_OFFSET

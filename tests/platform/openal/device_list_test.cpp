@@ -22,6 +22,7 @@ struct DeviceSetup {
     int sourceLimit = 32;
     bool offersCapture = false;
     bool offersOffset = false;
+    int contextsAllowed = -1;  // contexts before it refuses one (-1: no limit)
 };
 
 // The stand-in's control block, reset to the given devices.
@@ -40,6 +41,7 @@ StubControl* stub(const char* libraryFile, const std::vector<DeviceSetup>& devic
         std::snprintf(device.reportedName, stubNameSize, "%s", setup.reportedName);
         device.opens = setup.opens;
         device.contextWorks = setup.contextWorks;
+        device.contextsAllowed = setup.contextsAllowed;
         device.sourceLimit = setup.sourceLimit;
         device.offersCapture = setup.offersCapture;
         device.offersOffset = setup.offersOffset;
@@ -219,8 +221,19 @@ TEST(InitAudio, NoDeviceMeansOneLineAndSilence) {
     ::testing::internal::CaptureStdout();
     initAudio(QV_ALSTUB_FILE);
     std::fflush(stdout);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Failed to initialize OpenAL\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Failed to initialize OpenAL\nNo sound: OpenAL finds no sound device; the game plays in silence.\n");
     EXPECT_EQ(waveLoader, nullptr);
+
+    // Listed while the list probes it, then refusing the game its context.
+    StubControl* flaky = fullStub({{"Flaky", "Flaky"}});
+    ASSERT_NE(flaky, nullptr);
+    flaky->devices[0].contextsAllowed = 1;
+    ::testing::internal::CaptureStdout();
+    initAudio(QV_ALSTUB_FILE);
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Failed to initialize OpenAL\nNo sound: the sound device does not open; the game plays in silence.\n");
 
     StubControl* control = fullStub({{"Speakers", "Speakers"}});
     ASSERT_NE(control, nullptr);

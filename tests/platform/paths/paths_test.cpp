@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "unopenable_files.h"
+
 namespace {
 
 class GameFiles : public ::testing::Test {
@@ -85,6 +87,46 @@ TEST_F(GameFiles, WhatIsNotARegularFileIsRefusedAtOnce) {
         std::vector<unsigned char> bytes;
         EXPECT_FALSE(readGameFile(path, 1u << 20, bytes));
     }
+}
+
+// Every way a name can fail to open, through both ways of reading: the cause
+// in words, and whether it was only that the name is not there (the one case
+// a reader may call "not found").
+TEST_F(GameFiles, EachCauseIsNamedAndOnlyAbsenceIsMissing) {
+    const std::string path = dir + "/sub/file.bin";
+    for (const UnopenableCase& c : unopenableCases()) {
+        SCOPED_TRACE(c.name);
+        restoreFolderOf(path);
+        makeUnopenable(c, path, "bytes");
+        std::vector<unsigned char> bytes;
+        std::FILE* file = nullptr;
+        bool read = true;
+        std::string openFailure, readFailure;
+        bool openMissing = false, readMissing = false;
+        {
+            UnopenableScope scope(c);
+            file = openGameFile(path, "rb");
+            openFailure = gameFileFailure();
+            openMissing = gameFileMissing();
+            read = readGameFile(path, 100, bytes);
+            readFailure = gameFileFailure();
+            readMissing = gameFileMissing();
+        }
+        EXPECT_EQ(file, nullptr);
+        if (file != nullptr) std::fclose(file);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(openFailure, c.cause);
+        EXPECT_EQ(readFailure, c.cause);
+        EXPECT_EQ(openMissing, c.kind == Unopenable::Missing);
+        EXPECT_EQ(readMissing, c.kind == Unopenable::Missing);
+    }
+    // A failure after a missing file is not taken for one.
+    restoreFolderOf(path);
+    std::vector<unsigned char> bytes;
+    EXPECT_FALSE(readGameFile(dir + "/none", 5, bytes));
+    EXPECT_TRUE(gameFileMissing());
+    EXPECT_FALSE(readGameFile(write("sub/big", "123456"), 5, bytes));
+    EXPECT_FALSE(gameFileMissing());
 }
 
 TEST_F(GameFiles, ALinkToARegularFileIsRead) {

@@ -15,6 +15,7 @@
 
 #include "models/scene_preparation.h"
 #include "platform/window/window.h"
+#include "unopenable_files.h"
 
 namespace {
 
@@ -144,6 +145,40 @@ TEST_F(HostileTga, BothReadersRefuseWithOneLineAndWithoutTheClaimedMemory) {
     }
     // The largest case claims 733 MiB; decoding any one of them would show.
     EXPECT_LT(peakKib() - peakBefore, 64 * 1024);
+}
+
+// A picture or texture that is there but cannot be opened is named with the
+// system's cause; "not found" (a picture) or silence (a material's texture)
+// is for a file that is not there.
+TEST_F(HostileTga, AFileThatCannotBeOpenedIsNamedWithItsCause) {
+    const std::string path = (folder / "sub" / "picture.tga").string();
+    const Bytes picture = header(2, 2, 2, 24) + Bytes(12, 9);
+    for (const UnopenableCase& c : unopenableCases()) {
+        SCOPED_TRACE(c.name);
+        restoreFolderOf(path);
+        makeUnopenable(c, path, std::string(picture.begin(), picture.end()));
+        const bool missing = c.kind == Unopenable::Missing;
+
+        ::testing::internal::CaptureStdout();
+        int loaded = 1;
+        {
+            UnopenableScope scope(c);
+            loaded = glfw2::glfwLoadTexture2D(path.c_str(), 0);
+        }
+        EXPECT_EQ(loaded, 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "Could not load picture " + path + ": " + (missing ? "file not found" : c.cause) + "\n");
+
+        SceneTextureList list;
+        ::testing::internal::CaptureStdout();
+        {
+            UnopenableScope scope(c);
+            loadTgaTexture(path, list);
+        }
+        EXPECT_TRUE(list.records.empty());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  missing ? "" : "Texture " + path + " not read: " + c.cause + "\n");
+    }
 }
 
 }  // namespace
