@@ -288,3 +288,107 @@ setup_screen_640x480x16() { :; }
 setup_screen_1x1x24() { :; }
 # No GL visual at 8 bits: the game cannot have its window and ends at once.
 setup_screen_640x480x8() { expect_exit=1; }
+
+# ---------------------------------------------------------------- the process: outputs, limits, folder
+# Without a console to read (stdout closed or cut short): the window, then
+# Enter every second until a level start writes cooked.bin (Enter takes the
+# intro to the menu once its models are in, then starts level 1 from the
+# first stop), two seconds of play, M.
+scenario_blind() {
+    wait_for_window || { note+=" no-window"; return; }
+    record_stdout
+    xdotool mousemove 512 384 2>/dev/null
+    local end=$(($(date +%s) + 90))
+    while [ "$(date +%s)" -lt "$end" ] && alive && ! [ -e "$tree/cooked.bin" ]; do
+        xdotool key Return
+        sleep 1
+    done
+    [ -e "$tree/cooked.bin" ] || { note+=" no-level"; return; }
+    play_ms=$(($(now_ms) - start_ms))
+    sleep 2
+    alive || { note+=" died-in-play"; return; }
+    hold m 0.3
+    sleep 1
+    alive || note+=" died-at-menu"
+}
+# The same, the window and three seconds of intro only.
+scenario_blind_intro() {
+    wait_for_window || { note+=" no-window"; return; }
+    record_stdout
+    sleep 3
+    alive || note+=" died-in-intro"
+}
+# What the game's descriptor 1 is, while it runs.
+game_stdout=""
+record_stdout() { game_stdout=$(readlink "/proc/$game_pid/fd/1" 2>/dev/null); }
+check_stdout_devnull() {
+    note+=" stdout: ${game_stdout:-?}"
+    [ "$game_stdout" = /dev/null ]
+}
+# A game that is to end by itself at once.
+scenario_quick_exit() { finish 15; }
+
+# Started with stdout closed (`quorvane >&-`): descriptor 1 must not become
+# the reader's socket or the X connection.
+all_cases+=("stdout_closed|blind_intro||" "stdout_closed_play|blind||")
+setup_stdout_closed() { launch_output=closed; check_fn=check_stdout_devnull; }
+setup_stdout_closed_play() { launch_output=closed; check_fn=check_stdout_devnull; }
+# The console into `head -n 1`, which stops reading after one line: the game
+# must not die of SIGPIPE.
+all_cases+=("stdout_head|blind_intro||" "stdout_head_play|blind||")
+setup_stdout_head() { launch_output=head; }
+setup_stdout_head_play() { launch_output=head; }
+# The sound library's log (stderr) into `head -n 1`, the console as usual.
+all_cases+=("sound_log_head|play||")
+setup_sound_log_head() { launch_output=stderr_head; launch_env="ALSOFT_LOGLEVEL=3"; }
+# A file-size limit smaller than the cooked mesh: the level start must not
+# die of SIGXFSZ; one line naming the cause, no part file, the level built
+# from memory. The console goes through a pipe, which the limit does not cut.
+all_cases+=("fsize_16k|play|(File too large): building it from memory|")
+setup_fsize_16k() { launch_limits="--fsize=16384"; launch_output=pipe; check_fn=check_no_part_file; }
+check_no_part_file() {
+    local left
+    left=$(find "$tree" -maxdepth 1 -name '*.part' | wc -l)
+    [ "$left" -eq 0 ] || { note+=" $left .part file(s) left"; return 1; }
+}
+# Started from a repository's root by the program's full path, in a build
+# laid out as ours (the program in build/src/core, its tree in build/data,
+# here a link to the tree copy): the game finds its tree and says where.
+repo_dir=$(realpath "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../..")
+make_repo_layout() {
+    local root="$tree.root"
+    rm -rf "$root"
+    mkdir -p "$root/build/src/core"
+    cp "$binary" "$(dirname "$binary")/quorvane_fbx_reader" "$root/build/src/core/"
+    ln -s "$tree" "$root/build/data"
+    cp -r "$repo_dir/data" "$root/data"  # the shader sources without "Common": not a tree
+    launch_dir=$root
+    launch_program="$root/build/src/core/$(basename "$binary")"
+    after_case=remove_extra_folders
+}
+remove_extra_folders() { rm -rf "$tree.root" "$tree.nowhere"; }
+all_cases+=("from_repo_root|blind_intro|Run-time tree: |" "from_repo_root_play|play|Run-time tree: |")
+setup_from_repo_root() { make_repo_layout; }
+setup_from_repo_root_play() { make_repo_layout; }
+# The program alone (no tree beside it), started from an empty folder: one
+# line naming where it looked and how to start the game, and exit 1.
+all_cases+=("no_tree|quick_exit|No run-time tree|")
+setup_no_tree() {
+    local place="$tree.nowhere"
+    rm -rf "$place"
+    mkdir -p "$place/a/b/bin" "$place/run"
+    cp "$binary" "$place/a/b/bin/"
+    launch_dir="$place/run"
+    launch_program="$place/a/b/bin/$(basename "$binary")"
+    expect_exit=1 max_lines=1 after_case=remove_extra_folders
+}
+# Level 1 without its collision mesh, its key held 0.3 s: refused once, not
+# once per frame of the press.
+all_cases+=("mesh_missing_l1|play|No collision mesh for level 1|")
+setup_mesh_missing_l1() { rm -f "$tree/Common/Map01/testK.fbx"; check_fn=check_refused_once; }
+check_refused_once() {
+    local refusals
+    refusals=$(grep -c "back to the menu" "$console")
+    note+=" refused ${refusals}x"
+    [ "$refusals" -eq 1 ]
+}

@@ -3,7 +3,9 @@
 # run-time tree, spoils one part of it (shaders, pictures, textures, level
 # meshes, cooked.bin, sounds), or drives the game badly (key storms, Escape
 # taps during loading, the window destroyed from outside, signals at every
-# phase, odd screens), runs the game in the copy on a virtual display and
+# phase, odd screens) or the process (its outputs closed or cut short, a
+# file-size limit, started from another folder), runs the game in the copy
+# on a virtual display and
 # records: exit code, console lines (and the line that names the spoiled
 # file), peak resident memory (GNU time, the game and the reader processes it
 # waited for), time to the menu and to play, and whether it held.
@@ -15,7 +17,7 @@
 # half-written cooked.bin.
 #
 # Usage: hostile_round.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR DISPLAY_NUMBER [CASE...]
-# With no CASE every case runs (about 25 minutes on a software rasteriser).
+# With no CASE every case runs (about 30 minutes on a software rasteriser).
 # Results: OUTPUT_DIR/results.tsv and one folder per case (console, time).
 # Copies go to /tmp/hr_<case> and are removed after the case unless KEEP=1.
 set -u
@@ -84,12 +86,41 @@ wait_for_window() {
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 # A background job of a script starts with SIGINT ignored: the game gets the
 # default, as from a terminal.
-# Starts the game in $tree; sets game_pid (the game itself: GNU time's child,
-# through stdbuf's exec) and start_ms.
+# Starts the game; sets game_pid (the game itself: GNU time's child, through
+# the exec of prlimit, env and stdbuf) and start_ms. A case's setup may set:
+#   launch_dir     the folder it starts in (default: the tree copy $tree)
+#   launch_program the program it starts (default: the game binary)
+#   launch_limits  prlimit options, e.g. "--fsize=16384" (default: none)
+#   launch_output  file: stdout and stderr into the console file (default)
+#                  closed: stdout closed, stderr into the console file
+#                  head: both into a pipe read by `head -n 1`, which ends after one line
+#                  pipe: both into a pipe that `cat` copies into the console
+#                  file (so that a size limit of the game does not cut the console)
+#                  stderr_head: stdout into the console file, stderr into a pipe
+#                  read by `head -n 1`
+#   launch_env     VAR=value words added to the game's environment
 launch() {
-    cd "$tree" || return 1
+    cd "${launch_dir:-$tree}" || return 1
+    local limits=()
+    [ -n "${launch_limits:-}" ] && limits=(prlimit $launch_limits --)
+    local timer=(/usr/bin/time -v -o "$time_file")
+    local game=("${limits[@]}" env --default-signal=INT,QUIT ${launch_env:-} stdbuf -oL -eL "${launch_program:-$binary}")
+    local run=("${timer[@]}" "${game[@]}")
+    local fifo="$case_dir/output.fifo"
+    rm -f "$fifo"
+    case ${launch_output:-file} in
+    head) mkfifo "$fifo" && { head -n 1 <"$fifo" >"$console" & } ;;
+    stderr_head) mkfifo "$fifo" && { head -n 1 <"$fifo" >"$case_dir/stderr.log" & } ;;
+    pipe) mkfifo "$fifo" && { cat <"$fifo" >"$console" & } ;;
+    esac
     start_ms=$(now_ms)
-    /usr/bin/time -v -o "$time_file" env --default-signal=INT,QUIT stdbuf -oL -eL "$binary" >"$console" 2>&1 &
+    case ${launch_output:-file} in
+    file) "${run[@]}" >"$console" 2>&1 & ;;
+    # GNU time's own output file would take a closed descriptor 1: closed after it.
+    closed) "${timer[@]}" sh -c 'exec "$@" >&-' sh "${game[@]}" 2>"$console" >/dev/null & ;;
+    head | pipe) "${run[@]}" >"$fifo" 2>&1 & ;;
+    stderr_head) "${run[@]}" >"$console" 2>"$fifo" & ;;
+    esac
     time_pid=$!
     game_pid=""
     for _ in $(seq 1 50); do
@@ -174,6 +205,7 @@ run_case() {  # name, scenario, want text ('' for none), screen
     cp -r "$data_dir" "$tree"
     rm -f "$tree/cooked.bin" "$tree/runtime-data.stamp"
     note="" menu_ms="" play_ms="" exit_code="" peak_kb=0 hung=0 expect_exit=0 max_lines=1200
+    launch_dir="" launch_program="" launch_limits="" launch_output=file launch_env=""
     time_file="$case_dir/time.txt"
     rm -f "$case_dir"/*
     if [ "$current_screen" != "$screen" ]; then
