@@ -43,7 +43,8 @@ protected:
         return c;
     }
     std::streamsize xsputn(const char* text, std::streamsize count) override {
-        if (count > 0 && std::fwrite(text, 1, static_cast<std::size_t>(count), stdout) != static_cast<std::size_t>(count))
+        if (count > 0 &&
+            std::fwrite(text, 1, static_cast<std::size_t>(count), stdout) != static_cast<std::size_t>(count))
             std::clearerr(stdout);
         return count;
     }

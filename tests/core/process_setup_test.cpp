@@ -2,6 +2,8 @@
 // open, writes that fail instead of ending the game, a console that drops
 // what it cannot write; and the run-time tree found and entered. Every case
 // that changes the process's descriptors, signals or folder runs in a child.
+#include "core/process_setup.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -18,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "core/process_setup.h"
 #include "core/runtime_tree.h"
 
 namespace {
 
 bool sameFile(int descriptor, const char* path) {
-    struct stat open {}, named {};
+    struct stat open {};
+    struct stat named {};
     return ::fstat(descriptor, &open) == 0 && ::stat(path, &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino && open.st_rdev == named.st_rdev;
 }
