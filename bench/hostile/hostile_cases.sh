@@ -296,7 +296,6 @@ setup_screen_640x480x8() { expect_exit=1; }
 # first stop), two seconds of play, M.
 scenario_blind() {
     wait_for_window || { note+=" no-window"; return; }
-    record_stdout
     xdotool mousemove 512 384 2>/dev/null
     local end=$(($(date +%s) + 90))
     while [ "$(date +%s)" -lt "$end" ] && alive && ! [ -e "$tree/cooked.bin" ]; do
@@ -311,19 +310,36 @@ scenario_blind() {
     sleep 1
     alive || note+=" died-at-menu"
 }
+# The same where neither the console nor cooked.bin shows the level start:
+# Enter every second for 40 s, then M.
+scenario_blind_timed() {
+    wait_for_window || { note+=" no-window"; return; }
+    xdotool mousemove 512 384 2>/dev/null
+    local i
+    for i in $(seq 1 40); do
+        alive || { note+=" died after ${i}s of Enter"; return; }
+        xdotool key Return
+        sleep 1
+    done
+    hold m 0.3
+    sleep 1
+    alive || note+=" died-at-menu"
+}
 # The same, the window and three seconds of intro only.
 scenario_blind_intro() {
     wait_for_window || { note+=" no-window"; return; }
-    record_stdout
     sleep 3
     alive || note+=" died-in-intro"
 }
-# What the game's descriptor 1 is, while it runs.
-game_stdout=""
-record_stdout() { game_stdout=$(readlink "/proc/$game_pid/fd/1" 2>/dev/null); }
-check_stdout_devnull() {
-    note+=" stdout: ${game_stdout:-?}"
-    [ "$game_stdout" = /dev/null ]
+# Descriptors that must lead to /dev/null once the window is open (noted by
+# wait_for_window).
+devnull_fds=""
+check_fds_devnull() {
+    local fds=($game_fds) number held=0
+    note+=" fds: ${game_fds:-?}"
+    for number in $devnull_fds; do [ "${fds[$number]:-}" = /dev/null ] || held=1; done
+    devnull_fds=""
+    return $held
 }
 # A game that is to end by itself at once.
 scenario_quick_exit() { finish 15; }
@@ -331,8 +347,8 @@ scenario_quick_exit() { finish 15; }
 # Started with stdout closed (`quorvane >&-`): descriptor 1 must not become
 # the reader's socket or the X connection.
 all_cases+=("stdout_closed|blind_intro||" "stdout_closed_play|blind||")
-setup_stdout_closed() { launch_output=closed; check_fn=check_stdout_devnull; }
-setup_stdout_closed_play() { launch_output=closed; check_fn=check_stdout_devnull; }
+setup_stdout_closed() { launch_output=closed; devnull_fds=1; check_fn=check_fds_devnull; }
+setup_stdout_closed_play() { launch_output=closed; devnull_fds=1; check_fn=check_fds_devnull; }
 # The console into `head -n 1`, which stops reading after one line: the game
 # must not die of SIGPIPE.
 all_cases+=("stdout_head|blind_intro||" "stdout_head_play|blind||")
@@ -391,4 +407,87 @@ check_refused_once() {
     refusals=$(grep -c "back to the menu" "$console")
     note+=" refused ${refusals}x"
     [ "$refusals" -eq 1 ]
+}
+
+# ---------------------------------------------------------------- the process: more limits and descriptors
+# Other descriptors closed: each becomes /dev/null, and play goes on.
+all_cases+=("stdin_closed|play||" "stderr_closed|play||" "all_closed|blind||")
+setup_stdin_closed() { launch_close=0; devnull_fds=0; check_fn=check_fds_devnull; }
+setup_stderr_closed() { launch_close=2; devnull_fds=2; check_fn=check_fds_devnull; }
+setup_all_closed() { launch_output=closed; launch_close="0 2"; devnull_fds="0 1 2"; check_fn=check_fds_devnull; }
+# The console into /dev/full: every line fails (ENOSPC) and is dropped.
+all_cases+=("stdout_devfull|blind||")
+setup_stdout_devfull() { launch_output=devfull; }
+# The console into a pipe that does not wait (O_NONBLOCK, 4 KiB) whose reader
+# starts 45 s late, buffered as the C library does for a pipe: lines that
+# find it full are dropped, play goes on, and the console works again once
+# read: the frame-rate lines (F2, on from before the reader starts) come
+# through.
+all_cases+=("stdout_nonblocking|nonblocking|FrameRate: |")
+nonblocking_wrapper="python3 -c 'import fcntl, os, sys
+fcntl.fcntl(1, fcntl.F_SETFL, fcntl.fcntl(1, fcntl.F_GETFL) | os.O_NONBLOCK)
+fcntl.fcntl(1, 1031, 4096)  # F_SETPIPE_SZ
+os.execvp(sys.argv[1], sys.argv[1:])'"
+setup_stdout_nonblocking() { launch_output=late_pipe; launch_wrapper=$nonblocking_wrapper; launch_buffered=yes; }
+scenario_nonblocking() {
+    scenario_blind  # ends in the menu
+    alive || return
+    xdotool key F2  # a frame-rate line every second, the first ones into the full pipe
+    while [ $(($(now_ms) - start_ms)) -lt 50000 ]; do sleep 0.5; done
+    xdotool key F2
+    sleep 1
+}
+# File-size limits: none at all (the console through a pipe), and 16 KiB
+# with the console a file of the game's, so cut at 16 KiB.
+all_cases+=("fsize_0|play|(File too large): building it from memory|" "fsize_16k_console_file|blind_timed||")
+setup_fsize_0() { launch_limits="--fsize=0"; launch_output=pipe; check_fn=check_no_part_file; }
+setup_fsize_16k_console_file() { launch_limits="--fsize=16384"; check_fn=check_console_cut; }
+check_console_cut() {
+    note+=" console $(stat -c %s "$console") bytes"
+    check_no_part_file
+}
+# Few descriptors: the X connection, the GL driver, the reader's socket and
+# every file read need some.
+all_cases+=("nofile_8|play|Failed to create OpenGL window!|" "nofile_12|play||" "nofile_16|play||" "nofile_32|play||" "nofile_64|play||")
+# With 8 the window cannot be made: one line and exit 1, as for any window
+# that cannot be had.
+setup_nofile_8() { launch_limits="--nofile=8"; expect_exit=1; }
+setup_nofile_12() { launch_limits="--nofile=12"; }
+setup_nofile_16() { launch_limits="--nofile=16"; }
+setup_nofile_32() { launch_limits="--nofile=32"; }
+setup_nofile_64() { launch_limits="--nofile=64"; }
+# Core files off and unlimited; a small stack.
+all_cases+=("core_0|play||" "core_unlimited|play||" "stack_256k|play||")
+setup_core_0() { launch_limits="--core=0"; }
+setup_core_unlimited() { launch_limits="--core=unlimited"; }
+setup_stack_256k() { launch_limits="--stack=262144"; }
+# The tree read-only while a level starts: the game runs as nobody in a
+# tree of root's (as root, a read-only tree would still be written).
+all_cases+=("tree_readonly_level|play|(Permission denied): building it from memory|")
+setup_tree_readonly_level() { launch_user=65534; launch_env="HOME=/nonexistent"; check_fn=check_no_part_file; }
+# Started in a folder that was removed since (no working directory to speak
+# of), by a link to the program, from a folder of the program's tree only.
+all_cases+=("cwd_deleted|blind_intro|Run-time tree: |" "program_link|blind_intro|Run-time tree: |")
+setup_cwd_deleted() {
+    make_repo_layout
+    mkdir -p "$launch_dir/gone"
+    launch_dir="$launch_dir/gone"
+    launch_wrapper="sh -c 'rmdir \"\$PWD\" && exec \"\$@\"' sh"
+}
+# The build's tree beside the program cannot be entered by the user the game
+# runs as, and the working directory holds none: one line, exit 1.
+all_cases+=("tree_unreadable|quick_exit|No run-time tree|")
+setup_tree_unreadable() {
+    make_repo_layout
+    chmod 700 "$tree"
+    mkdir -p "$launch_dir/run"
+    launch_dir="$launch_dir/run"
+    launch_user=65534 expect_exit=1 max_lines=1
+}
+setup_program_link() {
+    make_repo_layout
+    mkdir -p "$launch_dir/bin" "$launch_dir/run"
+    ln -s "$launch_program" "$launch_dir/bin/quorvane"
+    launch_program="$launch_dir/bin/quorvane"
+    launch_dir="$launch_dir/run"
 }
