@@ -491,3 +491,31 @@ setup_program_link() {
     launch_program="$launch_dir/bin/quorvane"
     launch_dir="$launch_dir/run"
 }
+# The tree on a disk that is full but for 8 KiB while level 1 starts (a small
+# tmpfs of its own; needs the right to mount, else the case is skipped): one
+# line naming the cause, no part file, the level built from memory.
+all_cases+=("disk_full_level|play|(No space left on device): building it from memory|")
+setup_disk_full_level() {
+    local disk="$tree.disk" kb
+    kb=$(du -sk "$tree" | cut -f1)
+    mkdir -p "$disk"
+    if ! mount -t tmpfs -o size=$((kb + 2048))k tmpfs "$disk" 2>/dev/null; then
+        note+=" skipped: cannot mount a small disk"
+        launch_program=/bin/true want=""  # run_case's own
+        rmdir "$disk"
+        return
+    fi
+    cp -r "$tree/." "$disk/"
+    dd if=/dev/zero of="$disk/filler" bs=4096 2>/dev/null
+    truncate -s -8192 "$disk/filler"
+    launch_dir=$disk check_fn=check_disk_full
+}
+# Looks at the disk, then unmounts it.
+check_disk_full() {
+    local left held=0
+    note+=" free $(df -k --output=avail "$tree.disk" | tail -1 | tr -d ' ') KiB"
+    left=$(find "$tree.disk" -maxdepth 1 -name '*.part' | wc -l)
+    [ "$left" -eq 0 ] || { note+=" $left .part file(s) left"; held=1; }
+    umount "$tree.disk" && rmdir "$tree.disk"
+    return $held
+}
