@@ -20,7 +20,8 @@
 # Usage: hostile_round.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR DISPLAY_NUMBER [CASE...]
 # With no CASE every case runs (about 30 minutes on a software rasteriser).
 # Results: OUTPUT_DIR/results.tsv and one folder per case (console, time).
-# Copies go to /tmp/hr_<case> and are removed after the case unless KEEP=1.
+# Copies go to /tmp/hr<DISPLAY_NUMBER>_<case> (so that rounds on other displays
+# leave them alone) and are removed after the case unless KEEP=1.
 set -u
 
 [ $# -ge 4 ] || { echo "usage: $0 QUORVANE_BINARY DATA_DIR OUTPUT_DIR DISPLAY_NUMBER [CASE...]"; exit 2; }
@@ -228,7 +229,7 @@ run_case() {  # name, scenario, want text ('' for none), screen
     case_dir="$out/$name"
     mkdir -p "$case_dir"
     console="$case_dir/console.log"
-    tree="/tmp/hr_$name"
+    tree="/tmp/hr${display_number}_$name"
     chmod -R u+w "$tree" 2>/dev/null
     rm -rf "$tree"
     cp -r "$data_dir" "$tree"

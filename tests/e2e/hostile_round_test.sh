@@ -40,7 +40,7 @@ cooked_folder|2|Could not cook the level mesh through cooked.bin (Is a directory
 wav_ffffffff_menu|2|Failed to load Media\menu.wav
 shader_linkloop_simple_frag|2|cannot read fragment shader "simple_shader.frag"
 no_tree|1|No run-time tree (shader sources and the folder Common) in
-from_repo_root|1|Run-time tree: /tmp/hr_from_repo_root.root/build/data
+from_repo_root|1|_from_repo_root.root/build/data (the working directory holds none)
 fsize_16k|1|Could not cook the level mesh through cooked.bin (File too large): building it from memory
 LINES
 exit $status
