@@ -252,13 +252,13 @@ check_readonly() { note+=" cooked.bin now: $(stat -c '%s bytes %A' "$tree/cooked
 # A deliberate hard link to a file outside the tree: replacing the name must
 # leave the other file as it was.
 setup_cooked_hardlink() {
-    echo "the other tree's cooked.bin" >"/tmp/hr_other_cooked.bin"
-    ln "/tmp/hr_other_cooked.bin" "$tree/cooked.bin"
+    echo "the other tree's cooked.bin" >"${tree}_other_cooked.bin"
+    ln "${tree}_other_cooked.bin" "$tree/cooked.bin"
     check_fn=check_hardlink
 }
 check_hardlink() {
-    if [ "$(cat /tmp/hr_other_cooked.bin)" = "the other tree's cooked.bin" ]; then
-        note+=" other file untouched"; rm -f /tmp/hr_other_cooked.bin
+    if [ "$(cat "${tree}_other_cooked.bin")" = "the other tree's cooked.bin" ]; then
+        note+=" other file untouched"; rm -f "${tree}_other_cooked.bin"
     else
         note+=" OTHER FILE CHANGED"; return 1
     fi
@@ -288,3 +288,234 @@ setup_screen_640x480x16() { :; }
 setup_screen_1x1x24() { :; }
 # No GL visual at 8 bits: the game cannot have its window and ends at once.
 setup_screen_640x480x8() { expect_exit=1; }
+
+# ---------------------------------------------------------------- the process: outputs, limits, folder
+# Without a console to read (stdout closed or cut short): the window, then
+# Enter every second until a level start writes cooked.bin (Enter takes the
+# intro to the menu once its models are in, then starts level 1 from the
+# first stop), two seconds of play, M.
+scenario_blind() {
+    wait_for_window || { note+=" no-window"; return; }
+    xdotool mousemove 512 384 2>/dev/null
+    local end=$(($(date +%s) + 90))
+    while [ "$(date +%s)" -lt "$end" ] && alive && ! [ -e "$tree/cooked.bin" ]; do
+        xdotool key Return
+        sleep 1
+    done
+    [ -e "$tree/cooked.bin" ] || { note+=" no-level"; return; }
+    play_ms=$(($(now_ms) - start_ms))
+    sleep 2
+    alive || { note+=" died-in-play"; return; }
+    hold m 0.3
+    sleep 1
+    alive || note+=" died-at-menu"
+}
+# The same where neither the console nor cooked.bin shows the level start:
+# Enter every second for 40 s, then M.
+scenario_blind_timed() {
+    wait_for_window || { note+=" no-window"; return; }
+    xdotool mousemove 512 384 2>/dev/null
+    local i
+    for i in $(seq 1 40); do
+        alive || { note+=" died after ${i}s of Enter"; return; }
+        xdotool key Return
+        sleep 1
+    done
+    hold m 0.3
+    sleep 1
+    alive || note+=" died-at-menu"
+}
+# The same, the window and three seconds of intro only.
+scenario_blind_intro() {
+    wait_for_window || { note+=" no-window"; return; }
+    sleep 3
+    alive || note+=" died-in-intro"
+}
+# Descriptors that must lead to /dev/null once the window is open (noted by
+# wait_for_window).
+devnull_fds=""
+check_fds_devnull() {
+    local fds=($game_fds) number held=0
+    note+=" fds: ${game_fds:-?}"
+    for number in $devnull_fds; do [ "${fds[$number]:-}" = /dev/null ] || held=1; done
+    devnull_fds=""
+    return $held
+}
+# A game that is to end by itself at once.
+scenario_quick_exit() { finish 15; }
+
+# Started with stdout closed (`quorvane >&-`): descriptor 1 must not become
+# the reader's socket or the X connection.
+all_cases+=("stdout_closed|blind_intro||" "stdout_closed_play|blind||")
+setup_stdout_closed() { launch_output=closed; devnull_fds=1; check_fn=check_fds_devnull; }
+setup_stdout_closed_play() { launch_output=closed; devnull_fds=1; check_fn=check_fds_devnull; }
+# The console into `head -n 1`, which stops reading after one line: the game
+# must not die of SIGPIPE.
+all_cases+=("stdout_head|blind_intro||" "stdout_head_play|blind||")
+setup_stdout_head() { launch_output=head; }
+setup_stdout_head_play() { launch_output=head; }
+# The sound library's log (stderr) into `head -n 1`, the console as usual.
+all_cases+=("sound_log_head|play||")
+setup_sound_log_head() { launch_output=stderr_head; launch_env="ALSOFT_LOGLEVEL=3"; }
+# A file-size limit smaller than the cooked mesh: the level start must not
+# die of SIGXFSZ; one line naming the cause, no part file, the level built
+# from memory. The console goes through a pipe, which the limit does not cut.
+all_cases+=("fsize_16k|play|(File too large): building it from memory|")
+setup_fsize_16k() { launch_limits="--fsize=16384"; launch_output=pipe; check_fn=check_no_part_file; }
+check_no_part_file() {
+    local left
+    left=$(find "$tree" -maxdepth 1 -name '*.part' | wc -l)
+    [ "$left" -eq 0 ] || { note+=" $left .part file(s) left"; return 1; }
+}
+# Started from a repository's root by the program's full path, in a build
+# laid out as ours (the program in build/src/core, its tree in build/data,
+# here a link to the tree copy): the game finds its tree and says where.
+repo_dir=$(realpath "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../..")
+make_repo_layout() {
+    local root="$tree.root"
+    rm -rf "$root"
+    mkdir -p "$root/build/src/core"
+    cp "$binary" "$(dirname "$binary")/quorvane_fbx_reader" "$root/build/src/core/"
+    ln -s "$tree" "$root/build/data"
+    cp -r "$repo_dir/data" "$root/data"  # the shader sources without "Common": not a tree
+    launch_dir=$root
+    launch_program="$root/build/src/core/$(basename "$binary")"
+    after_case=remove_extra_folders
+}
+remove_extra_folders() { rm -rf "$tree.root" "$tree.nowhere"; }
+all_cases+=("from_repo_root|blind_intro|Run-time tree: |" "from_repo_root_play|play|Run-time tree: |")
+setup_from_repo_root() { make_repo_layout; }
+setup_from_repo_root_play() { make_repo_layout; }
+# The program alone (no tree beside it), started from an empty folder: one
+# line naming where it looked and how to start the game, and exit 1.
+all_cases+=("no_tree|quick_exit|No run-time tree|")
+setup_no_tree() {
+    local place="$tree.nowhere"
+    rm -rf "$place"
+    mkdir -p "$place/a/b/bin" "$place/run"
+    cp "$binary" "$place/a/b/bin/"
+    launch_dir="$place/run"
+    launch_program="$place/a/b/bin/$(basename "$binary")"
+    expect_exit=1 max_lines=1 after_case=remove_extra_folders
+}
+# Level 1 without its collision mesh, its key held 0.3 s: refused once, not
+# once per frame of the press.
+all_cases+=("mesh_missing_l1|play|No collision mesh for level 1|")
+setup_mesh_missing_l1() { rm -f "$tree/Common/Map01/testK.fbx"; check_fn=check_refused_once; }
+check_refused_once() {
+    local refusals
+    refusals=$(grep -c "back to the menu" "$console")
+    note+=" refused ${refusals}x"
+    [ "$refusals" -eq 1 ]
+}
+
+# ---------------------------------------------------------------- the process: more limits and descriptors
+# Other descriptors closed: each becomes /dev/null, and play goes on.
+all_cases+=("stdin_closed|play||" "stderr_closed|play||" "all_closed|blind||")
+setup_stdin_closed() { launch_close=0; devnull_fds=0; check_fn=check_fds_devnull; }
+setup_stderr_closed() { launch_close=2; devnull_fds=2; check_fn=check_fds_devnull; }
+setup_all_closed() { launch_output=closed; launch_close="0 2"; devnull_fds="0 1 2"; check_fn=check_fds_devnull; }
+# The console into /dev/full: every line fails (ENOSPC) and is dropped.
+all_cases+=("stdout_devfull|blind||")
+setup_stdout_devfull() { launch_output=devfull; }
+# The console into a pipe that does not wait (O_NONBLOCK, 4 KiB) whose reader
+# starts 45 s late, buffered as the C library does for a pipe: lines that
+# find it full are dropped, play goes on, and the console works again once
+# read: the frame-rate lines (F2, on from before the reader starts) come
+# through.
+all_cases+=("stdout_nonblocking|nonblocking|FrameRate: |")
+nonblocking_wrapper="python3 -c 'import fcntl, os, sys
+fcntl.fcntl(1, fcntl.F_SETFL, fcntl.fcntl(1, fcntl.F_GETFL) | os.O_NONBLOCK)
+fcntl.fcntl(1, 1031, 4096)  # F_SETPIPE_SZ
+os.execvp(sys.argv[1], sys.argv[1:])'"
+setup_stdout_nonblocking() { launch_output=late_pipe; launch_wrapper=$nonblocking_wrapper; launch_buffered=yes; }
+scenario_nonblocking() {
+    scenario_blind  # ends in the menu
+    alive || return
+    xdotool key F2  # a frame-rate line every second, the first ones into the full pipe
+    while [ $(($(now_ms) - start_ms)) -lt 50000 ]; do sleep 0.5; done
+    xdotool key F2
+    sleep 1
+}
+# File-size limits: none at all (the console through a pipe), and 16 KiB
+# with the console a file of the game's, so cut at 16 KiB.
+all_cases+=("fsize_0|play|(File too large): building it from memory|" "fsize_16k_console_file|blind_timed||")
+setup_fsize_0() { launch_limits="--fsize=0"; launch_output=pipe; check_fn=check_no_part_file; }
+setup_fsize_16k_console_file() { launch_limits="--fsize=16384"; check_fn=check_console_cut; }
+check_console_cut() {
+    note+=" console $(stat -c %s "$console") bytes"
+    check_no_part_file
+}
+# Few descriptors: the X connection, the GL driver, the reader's socket and
+# every file read need some.
+all_cases+=("nofile_8|play|Failed to create OpenGL window!|" "nofile_12|play||" "nofile_16|play||" "nofile_32|play||" "nofile_64|play||")
+# With 8 the window cannot be made: one line and exit 1, as for any window
+# that cannot be had.
+setup_nofile_8() { launch_limits="--nofile=8"; expect_exit=1; }
+setup_nofile_12() { launch_limits="--nofile=12"; }
+setup_nofile_16() { launch_limits="--nofile=16"; }
+setup_nofile_32() { launch_limits="--nofile=32"; }
+setup_nofile_64() { launch_limits="--nofile=64"; }
+# Core files off and unlimited; a small stack.
+all_cases+=("core_0|play||" "core_unlimited|play||" "stack_256k|play||")
+setup_core_0() { launch_limits="--core=0"; }
+setup_core_unlimited() { launch_limits="--core=unlimited"; }
+setup_stack_256k() { launch_limits="--stack=262144"; }
+# The tree read-only while a level starts: the game runs as nobody in a
+# tree of root's (as root, a read-only tree would still be written).
+all_cases+=("tree_readonly_level|play|(Permission denied): building it from memory|")
+setup_tree_readonly_level() { launch_user=65534; launch_env="HOME=/nonexistent"; check_fn=check_no_part_file; }
+# Started in a folder that was removed since (no working directory to speak
+# of), by a link to the program, from a folder of the program's tree only.
+all_cases+=("cwd_deleted|blind_intro|Run-time tree: |" "program_link|blind_intro|Run-time tree: |")
+setup_cwd_deleted() {
+    make_repo_layout
+    mkdir -p "$launch_dir/gone"
+    launch_dir="$launch_dir/gone"
+    launch_wrapper="sh -c 'rmdir \"\$PWD\" && exec \"\$@\"' sh"
+}
+# The build's tree beside the program cannot be entered by the user the game
+# runs as, and the working directory holds none: one line, exit 1.
+all_cases+=("tree_unreadable|quick_exit|No run-time tree|")
+setup_tree_unreadable() {
+    make_repo_layout
+    chmod 700 "$tree"
+    mkdir -p "$launch_dir/run"
+    launch_dir="$launch_dir/run"
+    launch_user=65534 expect_exit=1 max_lines=1
+}
+setup_program_link() {
+    make_repo_layout
+    mkdir -p "$launch_dir/bin" "$launch_dir/run"
+    ln -s "$launch_program" "$launch_dir/bin/quorvane"
+    launch_program="$launch_dir/bin/quorvane"
+    launch_dir="$launch_dir/run"
+}
+# The tree on a disk that is full but for 8 KiB while level 1 starts (a small
+# tmpfs of its own; needs the right to mount, else the case is skipped): one
+# line naming the cause, no part file, the level built from memory.
+all_cases+=("disk_full_level|play|(No space left on device): building it from memory|")
+setup_disk_full_level() {
+    local disk="$tree.disk" kb
+    kb=$(du -sk "$tree" | cut -f1)
+    mkdir -p "$disk"
+    if ! mount -t tmpfs -o size=$((kb + 2048))k tmpfs "$disk" 2>/dev/null; then
+        note+=" skipped: cannot mount a small disk"
+        launch_program=/bin/true want=""  # run_case's own
+        rmdir "$disk"
+        return
+    fi
+    cp -r "$tree/." "$disk/"
+    dd if=/dev/zero of="$disk/filler" bs=4096 2>/dev/null
+    truncate -s -8192 "$disk/filler"
+    launch_dir=$disk check_fn=check_disk_full
+}
+# Looks at the disk, then unmounts it.
+check_disk_full() {
+    local left held=0
+    note+=" free $(df -k --output=avail "$tree.disk" | tail -1 | tr -d ' ') KiB"
+    left=$(find "$tree.disk" -maxdepth 1 -name '*.part' | wc -l)
+    [ "$left" -eq 0 ] || { note+=" $left .part file(s) left"; held=1; }
+    umount "$tree.disk" && rmdir "$tree.disk"
+    return $held
+}

@@ -3,10 +3,13 @@
 # run-time tree, spoils one part of it (shaders, pictures, textures, level
 # meshes, cooked.bin, sounds), or drives the game badly (key storms, Escape
 # taps during loading, the window destroyed from outside, signals at every
-# phase, odd screens), runs the game in the copy on a virtual display and
+# phase, odd screens) or the process (its outputs closed or cut short, a
+# file-size limit, started from another folder), runs the game in the copy
+# on a virtual display and
 # records: exit code, console lines (and the line that names the spoiled
 # file), peak resident memory (GNU time, the game and the reader processes it
-# waited for), time to the menu and to play, and whether it held.
+# waited for), time to the menu and to play, the game's whole run time, and
+# whether it held.
 #
 # A case holds when the game never crashes, hangs, floods or grows past
 # 1.5 GB, says what it refused in few lines, and still reaches the menu (and
@@ -15,9 +18,10 @@
 # half-written cooked.bin.
 #
 # Usage: hostile_round.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR DISPLAY_NUMBER [CASE...]
-# With no CASE every case runs (about 25 minutes on a software rasteriser).
+# With no CASE every case runs (about 30 minutes on a software rasteriser).
 # Results: OUTPUT_DIR/results.tsv and one folder per case (console, time).
-# Copies go to /tmp/hr_<case> and are removed after the case unless KEEP=1.
+# Copies go to /tmp/hr<DISPLAY_NUMBER>_<case> (so that rounds on other displays
+# leave them alone) and are removed after the case unless KEEP=1.
 set -u
 
 [ $# -ge 4 ] || { echo "usage: $0 QUORVANE_BINARY DATA_DIR OUTPUT_DIR DISPLAY_NUMBER [CASE...]"; exit 2; }
@@ -28,7 +32,7 @@ display_number=$4
 shift 4
 mkdir -p "$out"
 results="$out/results.tsv"
-[ -f "$results" ] || printf 'case\theld\texit\tpeak_MB\tmenu_s\tplay_s\tlines\tnote\n' >"$results"
+[ -f "$results" ] || printf 'case\theld\texit\tpeak_MB\tmenu_s\tplay_s\tlines\trun_s\tnote\n' >"$results"
 DESTROY_WINDOW=${DESTROY_WINDOW:-$(dirname "$binary")/../../tests/smoke/destroy_window}
 export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0
 
@@ -73,9 +77,13 @@ wait_for_text() {  # text, count, timeout s
     done
     return 1
 }
+# Also notes where the game's descriptors 0, 1 and 2 lead (game_fds).
 wait_for_window() {
     for _ in $(seq 1 150); do
-        xdotool search --name "Quorvane" >/dev/null 2>&1 && return 0
+        if xdotool search --name "Quorvane" >/dev/null 2>&1; then
+            game_fds="$(readlink "/proc/$game_pid/fd/0") $(readlink "/proc/$game_pid/fd/1") $(readlink "/proc/$game_pid/fd/2")"
+            return 0
+        fi
         alive || return 1
         sleep 0.1
     done
@@ -84,12 +92,61 @@ wait_for_window() {
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 # A background job of a script starts with SIGINT ignored: the game gets the
 # default, as from a terminal.
-# Starts the game in $tree; sets game_pid (the game itself: GNU time's child,
-# through stdbuf's exec) and start_ms.
+# Starts the game; sets game_pid (the game itself: GNU time's child, through
+# the exec of prlimit, env and stdbuf) and start_ms. A case's setup may set:
+#   launch_dir     the folder it starts in (default: the tree copy $tree)
+#   launch_program the program it starts (default: the game binary)
+#   launch_limits  prlimit options, e.g. "--fsize=16384" (default: none)
+#   launch_output  file: stdout and stderr into the console file (default)
+#                  closed: stdout closed, stderr into the console file
+#                  head: both into a pipe read by `head -n 1`, which ends after one line
+#                  pipe: both into a pipe that `cat` copies into the console
+#                  file (so that a size limit of the game does not cut the console)
+#                  stderr_head: stdout into the console file, stderr into a pipe
+#                  read by `head -n 1`
+#                  devfull: stdout into /dev/full, stderr into the console file
+#                  late_pipe: as pipe, but `cat` starts reading 45 s late
+#   launch_env     VAR=value words added to the game's environment
+#   launch_close   descriptors closed for the game, e.g. "0 2"
+#   launch_user    the user it runs as (numeric id; group the same), e.g. 65534
+#   launch_buffered yes: the console as the C library buffers it (no stdbuf)
+#   launch_wrapper words of a command that runs the game by exec (its
+#                  arguments are the game's command), set up as it likes
 launch() {
-    cd "$tree" || return 1
+    cd "${launch_dir:-$tree}" || return 1
+    local limits=()
+    [ -n "${launch_limits:-}" ] && limits=(prlimit $launch_limits --)
+    local user=()
+    [ -n "${launch_user:-}" ] && user=(setpriv --reuid="$launch_user" --regid="$launch_user" --clear-groups --)
+    local timer=(/usr/bin/time -v -o "$time_file")
+    local wrapper=()
+    [ -n "${launch_wrapper:-}" ] && eval "wrapper=(${launch_wrapper})"
+    local lines=(stdbuf -oL -eL)
+    [ "${launch_buffered:-}" = yes ] && lines=()
+    local game=("${limits[@]}" "${user[@]}" env --default-signal=INT,QUIT ${launch_env:-} "${wrapper[@]}"
+                "${lines[@]}" "${launch_program:-$binary}")
+    # GNU time's own output file would take a closed descriptor: closed after it.
+    local closing="" number
+    [ "${launch_output:-file}" = closed ] && closing=" 1>&-"
+    for number in ${launch_close:-}; do closing+=" $number>&-"; done
+    [ -n "$closing" ] && game=(sh -c "exec \"\$@\"$closing" sh "${game[@]}")
+    local run=("${timer[@]}" "${game[@]}")
+    local fifo="$case_dir/output.fifo"
+    rm -f "$fifo"
+    case ${launch_output:-file} in
+    head) mkfifo "$fifo" && { head -n 1 <"$fifo" >"$console" & } ;;
+    stderr_head) mkfifo "$fifo" && { head -n 1 <"$fifo" >"$case_dir/stderr.log" & } ;;
+    pipe) mkfifo "$fifo" && { cat <"$fifo" >"$console" & } ;;
+    late_pipe) mkfifo "$fifo" && { { sleep 45; cat; } <"$fifo" >"$console" & } ;;
+    esac
     start_ms=$(now_ms)
-    /usr/bin/time -v -o "$time_file" env --default-signal=INT,QUIT stdbuf -oL -eL "$binary" >"$console" 2>&1 &
+    case ${launch_output:-file} in
+    file) "${run[@]}" >"$console" 2>&1 & ;;
+    closed) "${run[@]}" 2>"$console" >/dev/null & ;;
+    devfull) "${run[@]}" 2>"$console" >/dev/full & ;;
+    head | pipe | late_pipe) "${run[@]}" >"$fifo" 2>&1 & ;;
+    stderr_head) "${run[@]}" >"$console" 2>"$fifo" & ;;
+    esac
     time_pid=$!
     game_pid=""
     for _ in $(seq 1 50); do
@@ -115,6 +172,10 @@ finish() {
     local kb
     kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$time_file")
     [ "${kb:-0}" -gt "${peak_kb:-0}" ] && peak_kb=$kb
+    # The game's whole run (GNU time's "h:mm:ss" or "m:ss.ss"), in seconds.
+    run_s=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0
+                                                  for (i = 1; i <= n; i++) s = s * 60 + p[i]
+                                                  printf "%.1f", s }' "$time_file")
     game_pid=""
 }
 escape_out() {
@@ -168,17 +229,19 @@ run_case() {  # name, scenario, want text ('' for none), screen
     case_dir="$out/$name"
     mkdir -p "$case_dir"
     console="$case_dir/console.log"
-    tree="/tmp/hr_$name"
+    tree="/tmp/hr${display_number}_$name"
     chmod -R u+w "$tree" 2>/dev/null
     rm -rf "$tree"
     cp -r "$data_dir" "$tree"
     rm -f "$tree/cooked.bin" "$tree/runtime-data.stamp"
-    note="" menu_ms="" play_ms="" exit_code="" peak_kb=0 hung=0 expect_exit=0 max_lines=1200
+    note="" menu_ms="" play_ms="" exit_code="" peak_kb=0 hung=0 expect_exit=0 max_lines=1200 run_s=""
+    launch_dir="" launch_program="" launch_limits="" launch_output=file launch_env="" launch_close="" launch_user=""
+    launch_wrapper="" launch_buffered="" game_fds=""
     time_file="$case_dir/time.txt"
     rm -f "$case_dir"/*
     if [ "$current_screen" != "$screen" ]; then
         start_xvfb "$screen" || {
-            printf '%s\t%s\t-\t-\t-\t-\t-\t%s\n' "$name" "n/a" "Xvfb refused screen $screen" >>"$results"
+            printf '%s\t%s\t-\t-\t-\t-\t-\t-\t%s\n' "$name" "n/a" "Xvfb refused screen $screen" >>"$results"
             echo "$name: Xvfb refused $screen"
             return
         }
@@ -208,9 +271,9 @@ run_case() {  # name, scenario, want text ('' for none), screen
         fi
     fi
     [ -n "${check_fn:-}" ] && { "$check_fn" || held=NO; check_fn=""; }
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$held" "$exit_code" \
-        "$(( ${peak_kb:-0} / 1024 ))" "$(secs "$menu_ms")" "$(secs "$play_ms")" "$lines" "${note# }" >>"$results"
-    echo "$name: held=$held exit=$exit_code peak=$(( ${peak_kb:-0} / 1024 ))MB menu=$(secs "$menu_ms") play=$(secs "$play_ms") lines=$lines ${note}"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$held" "$exit_code" \
+        "$(( ${peak_kb:-0} / 1024 ))" "$(secs "$menu_ms")" "$(secs "$play_ms")" "$lines" "${run_s:--}" "${note# }" >>"$results"
+    echo "$name: held=$held exit=$exit_code peak=$(( ${peak_kb:-0} / 1024 ))MB menu=$(secs "$menu_ms") play=$(secs "$play_ms") lines=$lines run=${run_s:--}s ${note}"
     [ "${KEEP:-0}" = 1 ] || { chmod -R u+w "$tree" 2>/dev/null; rm -rf "$tree"; }
 }
 

@@ -96,6 +96,10 @@ struct GameGlobals {
     bool menuSwapToCrate = false;
     glm::vec3 menuLookAt = menu_layout::restLookAt;
     bool panelTrigger = false, panelBusy = false, panelOut = false;
+    // A level refused at its start goes back to the menu; its key, maybe
+    // still held from that start, starts it again only once the menu has
+    // seen the key released. By the level's row.
+    bool levelKeyAwaitingRelease[levelCount] = {};
 
     // ---- Levels and play.
     int currentLevel = 1;              // a level number of the level table
@@ -200,6 +204,7 @@ inline auto& menuLookAt = gameGlobals.menuLookAt;
 inline auto& panelTrigger = gameGlobals.panelTrigger;
 inline auto& panelBusy = gameGlobals.panelBusy;
 inline auto& panelOut = gameGlobals.panelOut;
+inline auto& levelKeyAwaitingRelease = gameGlobals.levelKeyAwaitingRelease;
 inline auto& currentLevel = gameGlobals.currentLevel;
 inline auto& currentMap = gameGlobals.currentMap;
 inline auto& levelActive = gameGlobals.levelActive;

@@ -16,11 +16,18 @@ namespace {
 
 bool menuControlsFree() { return !menuAnimating && !panelBusy; }
 
+// A refused level's key counts again once it is seen up, whatever the
+// camera does meanwhile.
+void noteLevelKeysReleased(const MenuKeys& keys) {
+    for (int index = 0; index < levelCount; ++index)
+        if (!keys.level[index]) levelKeyAwaitingRelease[index] = false;
+}
+
 // The level keys in table order; with several held the last one wins.
 void menuLevelKeys(const MenuKeys& keys) {
     PlayServices& services = playServices();
     for (int index = 0; index < levelCount; ++index) {
-        if (!keys.level[index]) continue;
+        if (!keys.level[index] || levelKeyAwaitingRelease[index]) continue;
         services.shutdownPhysics();
         currentLevel = levelTable[index].number;
         services.resetLevelGeometry();
@@ -107,6 +114,7 @@ void menuPanelStep() {
 
 void menuStep(const MenuKeys& keys) {
     menuCrossFade(playServices());
+    noteLevelKeysReleased(keys);
     if (keys.a && menuControlsFree()) startMenuMove((menuSelection + 3) % 4);
     // Tested after A: a move that A started this frame blocks D.
     if (keys.d && menuControlsFree()) {

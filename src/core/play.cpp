@@ -56,6 +56,8 @@ void leaveUnplayableLevel() {
                               ? "No collision mesh for level "
                               : "No physics scene for level ";
     std::cout << missing << currentLevel << ": back to the menu.\n" << std::flush;
+    // The key that started it may still be down: one press, one start.
+    if (const LevelRow* level = findLevel(currentLevel)) levelKeyAwaitingRelease[levelIndex(*level)] = true;
     changeToMenu();
 }
 

@@ -66,8 +66,12 @@ public:
     // (closeFailure says why).
     bool close();
     // Why opening a writing stream or close() failed, in a few words ("" if
-    // a transfer failed: it printed its own line).
+    // a transfer failed: it printed its own line, unless its lines are left
+    // to the owner).
     const std::string& closeFailure() const { return closeFailure_; }
+    // A failed transfer prints no line of its own: close() then fails and
+    // closeFailure() says why, for the owner's one line.
+    void leaveFailureLinesToOwner() { quiet_ = true; }
     // This stream reads the very file that `writer` closed into its name
     // (not one put in its place since).
     bool readsFileWrittenBy(const UserStream& writer) const;
@@ -90,6 +94,9 @@ public:
 
     // The check text of the first failed transfer ("r", "w" or "ww"), or null.
     const char* failedCheck() const { return failedCheck_; }
+    // The system's reason for the first failed transfer ("No space left on
+    // device"), or "" when it had none (a short file, a closed stream).
+    const std::string& failureCause() const { return failureCause_; }
     bool isOpen() const { return file != nullptr; }
 
     std::FILE* file = nullptr;  // owned; null when the file failed to open
@@ -97,9 +104,12 @@ public:
 private:
     bool read(void* buffer, std::size_t size, const char* check) const;
     bool write(const void* buffer, std::size_t size, const char* check);
-    void fail(const char* check) const;
+    // `error`: the errno of the failed transfer, 0 when the system gave none.
+    void fail(const char* check, int error = 0) const;
     std::string name_;
     mutable const char* failedCheck_ = nullptr;
+    mutable std::string failureCause_;
+    bool quiet_ = false;
     std::string partName_;  // the new file of a writing stream, until close()
     std::string closeFailure_;
     struct FileId {

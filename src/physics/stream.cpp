@@ -76,7 +76,11 @@ bool UserStream::close() {
     const std::string part = std::move(partName_);
     partName_.clear();
     if (failed() || !flushed || !closed) {
-        if (!failed()) closeFailure_ = std::strerror(flushed ? closeError : flushError);
+        if (!failed())
+            closeFailure_ = std::strerror(flushed ? closeError : flushError);
+        else if (quiet_)
+            closeFailure_ =
+                failureCause_.empty() ? std::string("transfer failed (") + failedCheck_ + ")" : failureCause_;
         ::unlink(part.c_str());
         writtenFile_ = {};
         return false;
@@ -96,23 +100,44 @@ bool UserStream::readsFileWrittenBy(const UserStream& writer) const {
     return info.st_dev == writer.writtenFile_.device && info.st_ino == writer.writtenFile_.inode;
 }
 
-void UserStream::fail(const char* check) const {
+void UserStream::fail(const char* check, int error) const {
     if (failedCheck_) return;  // one line per stream
     failedCheck_ = check;
-    std::printf("Stream %s: transfer failed (%s)\n", name_.c_str(), check);
+    if (error != 0) failureCause_ = std::strerror(error);
+    if (quiet_) return;
+    if (failureCause_.empty())
+        std::printf("Stream %s: transfer failed (%s)\n", name_.c_str(), check);
+    else
+        std::printf("Stream %s: transfer failed (%s): %s\n", name_.c_str(), check, failureCause_.c_str());
 }
 
+namespace {
+// After a short transfer: the system's reason, when the stream saw an error
+// (not merely the end of the file).
+int transferError(std::FILE* file, int error) { return std::ferror(file) ? (error != 0 ? error : EIO) : 0; }
+}  // namespace
+
 bool UserStream::read(void* buffer, std::size_t size, const char* check) const {
-    if (failed() || !file || std::fread(buffer, size, 1, file) != 1) {
+    if (failed() || !file) {
         fail(check);
+        return false;
+    }
+    errno = 0;
+    if (std::fread(buffer, size, 1, file) != 1) {
+        fail(check, transferError(file, errno));
         return false;
     }
     return true;
 }
 
 bool UserStream::write(const void* buffer, std::size_t size, const char* check) {
-    if (failed() || !file || std::fwrite(buffer, size, 1, file) != 1) {
+    if (failed() || !file) {
         fail(check);
+        return false;
+    }
+    errno = 0;
+    if (std::fwrite(buffer, size, 1, file) != 1) {
+        fail(check, transferError(file, errno));
         return false;
     }
     return true;
@@ -188,10 +213,13 @@ NxCookingInterface* cookingInterface = nullptr;
 
 // Cooks the mesh into the file and reads it back; null when either transfer
 // fails (the caller then builds the mesh from memory, `why` says why in a
-// few words unless a stream line already did) or when the engine refuses
+// few words unless the read-back's stream line already did: writing says
+// nothing itself, so that a start costs one line) or when the engine refuses
 // the mesh itself (getMeshRefusal).
 NxTriangleMesh* cookThroughFile(const NxTriangleMeshDesc& meshDesc, std::string& why) {
     UserStream out(cookedMeshFile, "wb");
+    // One line for the whole start, below, naming the cause.
+    out.leaveFailureLinesToOwner();
     if (!out.isOpen()) {
         why = out.closeFailure();
         return nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct Sphere;
 class NxActor;
@@ -54,6 +55,8 @@ void shutdownGraphics();
 void reportGlError();
 // Compiles the ten shaders and links the five programs (called by initGraphics).
 void buildShaderPrograms();
+// The file names of the ten shader sources, at the root of the run-time tree.
+std::vector<const char*> shaderSourceFiles();
 // Start-up GL state of the entry: depth test, clear colour black, back-face
 // culling, and the perspective-correction hint where the context still has it.
 void setStartUpGlState();

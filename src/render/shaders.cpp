@@ -174,6 +174,12 @@ std::string adaptShaderSourceVersion(const std::string& source, int glslVersion)
     return adapted;
 }
 
+std::vector<const char*> shaderSourceFiles() {
+    std::vector<const char*> files;
+    for (const ShaderSource& source : shaderSources) files.push_back(source.file);
+    return files;
+}
+
 void buildShaderPrograms() {
     int glslVersion = contextGlslVersion();
     std::string litFragmentText;  // the lean copies start from the same text

@@ -181,6 +181,32 @@ TEST_F(MenuFixture, LevelKeyHeldDuringAMoveWaitsForTheEnd) {
     EXPECT_EQ(currentLevel, 2);
 }
 
+// After a refused start of level 2 its key, still down, starts nothing (the
+// other keys do); seen up once, even while the camera moves, it works again.
+TEST_F(MenuFixture, ARefusedLevelsKeyCountsAgainOnlyOnceReleased) {
+    levelKeyAwaitingRelease[1] = true;
+    for (int frame = 0; frame < 30; ++frame) menuStep(keysLevel(2));
+    EXPECT_EQ(gameState, StateMenu);
+    EXPECT_EQ(services.count("shutdownPhysics"), 0);
+    EXPECT_TRUE(levelKeyAwaitingRelease[1]);
+
+    MenuKeys both = keysLevel(2);
+    both.level[2] = true;
+    menuStep(both);
+    EXPECT_EQ(gameState, StateLoadLevel);
+    EXPECT_EQ(currentLevel, 3);
+    EXPECT_EQ(services.count("shutdownPhysics"), 1);
+
+    gameState = StateMenu;
+    menuStep(keysD());  // a move: the level keys wait, but the release counts
+    menuStep(MenuKeys());
+    EXPECT_FALSE(levelKeyAwaitingRelease[1]);
+    while (menuAnimating) menuStep(keysLevel(2));
+    menuStep(keysLevel(2));
+    EXPECT_EQ(gameState, StateLoadLevel);
+    EXPECT_EQ(currentLevel, 2);
+}
+
 // ---- Level-panel tilt.
 
 TEST_F(MenuFixture, PanelTiltsDownIn120FramesAndBackIgnoringEnterMeanwhile) {

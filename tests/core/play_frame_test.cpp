@@ -495,6 +495,50 @@ TEST_F(PlayFrameTest, ALevelKeyHeldAcrossTheChangeIntoPlayStartsTheLevelOnce) {
     endPicture = endBefore;
 }
 
+// A level whose start is refused (here its collision mesh) goes back to the
+// menu, where its key may still be held: a 0.3 s press at 60 frames a
+// second starts it once, not once per frame. Released and pressed again, it
+// starts again; another level's key is not held back. Played through the
+// game's own frame dispatch.
+TEST_F(PlayFrameTest, ALevelRefusedAtItsStartStartsAgainOnlyAfterItsKeyWasReleased) {
+    const StateFrames frames = {introFrame, enterMenuFrame, menuFrame, loadLevelFrame, playFrame};
+    services.meshAfterInit = nullptr;
+    physicsScene = nullptr;
+    currentBall = nullptr;
+    levelActive = false;
+    gameState = StateMenu;
+    menuSelection = MenuStart;
+    eyePosition = menuCameraStops[MenuStart];
+    auto press = [&](std::set<int> keys, int frameCount) {
+        services.heldKeys = std::move(keys);
+        for (int frame = 0; frame < frameCount; ++frame) {
+            ::testing::internal::CaptureStdout();
+            dispatchGameState(frames);
+            ::testing::internal::GetCapturedStdout();
+        }
+    };
+    press({'1'}, 18);
+    EXPECT_EQ(services.count("createLevelMap"), 1);
+    EXPECT_EQ(gameState, StateMenu);
+    EXPECT_EQ(currentLevel, 1);
+
+    press({}, 1);
+    press({'1'}, 18);
+    EXPECT_EQ(services.count("createLevelMap"), 2);
+
+    // Held on, level 1 waits; level 2's key works meanwhile (and its own
+    // refusal then holds its key back in turn).
+    press({'1', '2'}, 18);
+    EXPECT_EQ(services.count("createLevelMap"), 3);
+    EXPECT_EQ(currentLevel, 2);
+    EXPECT_EQ(gameState, StateMenu);
+
+    press({}, 1);
+    press({'1'}, 18);
+    EXPECT_EQ(services.count("createLevelMap"), 4);
+    EXPECT_EQ(currentLevel, 1);
+}
+
 TEST_F(PlayFrameTest, ScreenQuadMapsTheQuadOntoTheWholeScreenAndIsPutBack) {
     projectionMatrix = glm::mat4(2.0f);
     viewMatrix = glm::mat4(3.0f);

@@ -3,7 +3,11 @@
 # claims 65535 x 1 pixels on 100 bytes, a level mesh of a 50,000-triangle
 # fan, "cooked.bin" a folder, a sound whose data claims 4 GB, a shader that
 # is a link loop. Each must hold: one line naming the file, no crash, no
-# flood, the game goes on. The whole round runs from bench/hostile.
+# flood, the game goes on. Then the process's own: stdout closed, the
+# console into `head -n 1`, a file-size limit of 16 KiB through a level
+# start, the game started from a repository's root by its full path, and a
+# game with no run-time tree anywhere (one line, exit 1). The whole round
+# runs from bench/hostile.
 # Usage: hostile_round_test.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR
 set -u
 binary=$1 data=$2 out=$3
@@ -12,7 +16,8 @@ number=140
 while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
 here=$(dirname "$(realpath "$0")")
 "$here/../../bench/hostile/hostile_round.sh" "$binary" "$data" "$out" "$number" \
-    pic_65535x1_intropic mesh_fan50k_l1 cooked_folder wav_ffffffff_menu shader_linkloop_simple_frag
+    pic_65535x1_intropic mesh_fan50k_l1 cooked_folder wav_ffffffff_menu shader_linkloop_simple_frag \
+    no_tree stdout_closed stdout_head from_repo_root fsize_16k
 results="$out/results.tsv"
 [ -f "$results" ] || { echo "no results"; exit 1; }
 cat "$results"
@@ -20,19 +25,22 @@ cases=$(($(wc -l <"$results") - 1))
 held=$(awk -F'\t' 'NR > 1 && $2 == "yes"' "$results" | wc -l)
 echo "$held of $cases cases held"
 status=0
-[ "$cases" -eq 5 ] && [ "$held" -eq "$cases" ] || status=1
-# The line each case must print (once for each time the file is read: the
-# fragment shader serves two programs, and a level key still held when the
-# refused level returns to the menu starts it again).
-while IFS='|' read -r name line; do
+[ "$cases" -eq 10 ] && [ "$held" -eq "$cases" ] || status=1
+# The line each case must print, and how often at most: once for each time
+# the file is read (the fragment shader serves two programs); a level refused
+# once for one press of its key.
+while IFS='|' read -r name most line; do
     count=$(grep -cF -- "$line" "$out/$name/console.log" 2>/dev/null)
-    [ "${count:-0}" -ge 1 ] && [ "${count:-0}" -le 2 ] ||
-        { echo "$name: '$line' printed ${count:-0} times, wanted once or twice"; status=1; }
+    [ "${count:-0}" -ge 1 ] && [ "${count:-0}" -le "$most" ] ||
+        { echo "$name: '$line' printed ${count:-0} times, wanted 1 to $most"; status=1; }
 done <<'LINES'
-pic_65535x1_intropic|Could not load picture Common\intropic.tga: TGA picture of 65535 x 1
-mesh_fan50k_l1|Level mesh Common\Map01\testK.fbx refused (too costly to prepare
-cooked_folder|Could not cook the level mesh through cooked.bin (Is a directory)
-wav_ffffffff_menu|Failed to load Media\menu.wav
-shader_linkloop_simple_frag|cannot read fragment shader "simple_shader.frag"
+pic_65535x1_intropic|2|Could not load picture Common\intropic.tga: TGA picture of 65535 x 1
+mesh_fan50k_l1|1|Level mesh Common\Map01\testK.fbx refused (too costly to prepare
+cooked_folder|2|Could not cook the level mesh through cooked.bin (Is a directory)
+wav_ffffffff_menu|2|Failed to load Media\menu.wav
+shader_linkloop_simple_frag|2|cannot read fragment shader "simple_shader.frag"
+no_tree|1|No run-time tree (shader sources and the folder Common) in
+from_repo_root|1|_from_repo_root.root/build/data (the working directory holds none)
+fsize_16k|1|Could not cook the level mesh through cooked.bin (File too large): building it from memory
 LINES
 exit $status

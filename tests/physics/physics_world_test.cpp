@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -349,6 +351,44 @@ TEST_F(WorldTest, UnwritableCookedFileBuildsTheMeshFromMemory) {
     // And it carries the balls: the heavy ball lands on it.
     for (int i = 0; i < 120; ++i) frame();
     EXPECT_NEAR(gforceBall->getGlobalPosition().y, 1.5f, 0.05f);
+}
+
+// Under a file-size limit smaller than the cooked mesh, with the signal of
+// that limit ignored as the game does: writing fails with EFBIG, and the
+// start says so in one line naming the system's reason, removes its part
+// file and builds the mesh from memory. A writer of its own says the reason
+// in its stream line. Run in a child, which the limit and the signal leave.
+int sizeLimitChild() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = 1000;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    testing::internal::CaptureStdout();
+    initPhysics();
+    const std::string start = testing::internal::GetCapturedStdout();
+    const bool startHeld =
+        levelMeshActor != nullptr && countOf(start, "\n") == 5 &&
+        countOf(start,
+                "Could not cook the level mesh through cooked.bin (File too large): building it from memory\n") == 1 &&
+        folderNames().empty();
+    if (!startHeld) std::fprintf(stderr, "start: %s\n", start.c_str());
+
+    testing::internal::CaptureStdout();
+    {
+        UserStream out("own.bin", "wb");
+        const std::vector<unsigned char> block(5000, 7);
+        out.writeBlock(block.data(), std::uint32_t(block.size()));
+        out.writeU32(1);
+        if (out.close() || std::strcmp(out.failedCheck(), "w") != 0 || out.failureCause() != "File too large") return 2;
+    }
+    const std::string own = testing::internal::GetCapturedStdout();
+    const bool ownHeld = own == "Stream own.bin: transfer failed (w): File too large\n" && folderNames().empty();
+    if (!ownHeld) std::fprintf(stderr, "own: %s\n", own.c_str());
+    return startHeld && ownHeld ? 0 : 1;
+}
+
+TEST_F(WorldTest, AFileSizeLimitCostsOneLineWithItsCauseAndNoPartFile) {
+    EXPECT_EXIT(std::_Exit(sizeLimitChild()), testing::ExitedWithCode(0), "");
 }
 
 // Whatever else bears the name (a pipe, which once made the start wait for
