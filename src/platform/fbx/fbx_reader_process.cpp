@@ -8,9 +8,9 @@
 // bytes; the game waits for the answer with a wall-time deadline and a size
 // cap. A reader that refused a file exits (a hostile file may have damaged
 // it without crashing it); one that dies or stalls is killed and reaped, and
-// the next file gets a new reader. Each reader runs in a process group of
-// its own, and the whole group is killed when the reader is stopped and
-// when the game exits, so nothing a reader started outlives it.
+// the next file gets a new reader. Each reader runs in a session and process
+// group of its own, and the whole group is killed when the reader is stopped
+// and when the game exits, so nothing a reader started outlives it.
 //
 // Whether the program works at all is known before any file can be blamed:
 // a new reader greets within a short deadline, and takes its first file
@@ -241,9 +241,10 @@ bool startReader(std::string& error) {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
-    // A process group of its own, which ends with it.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    // A session of its own, and with it a process group of its own that ends
+    // with it; no terminal either, so nothing it starts can write to the
+    // player's terminal past the game's console, or be stopped for trying.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
     std::fflush(nullptr);  // nothing buffered is written twice
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, path.c_str(), &actions, &attributes, arguments, environ);
