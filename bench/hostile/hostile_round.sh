@@ -17,7 +17,8 @@
 # Usage: hostile_round.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR DISPLAY_NUMBER [CASE...]
 # With no CASE every case runs (about 25 minutes on a software rasteriser).
 # Results: OUTPUT_DIR/results.tsv and one folder per case (console, time).
-# Copies go to /tmp/hr_<case> and are removed after the case unless KEEP=1.
+# Copies go to /tmp/hr_<case> (and, for the reader cases, a copy of the game
+# to /tmp/hr_<case>.bin) and are removed after the case unless KEEP=1.
 set -u
 
 [ $# -ge 4 ] || { echo "usage: $0 QUORVANE_BINARY DATA_DIR OUTPUT_DIR DISPLAY_NUMBER [CASE...]"; exit 2; }
@@ -84,12 +85,13 @@ wait_for_window() {
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 # A background job of a script starts with SIGINT ignored: the game gets the
 # default, as from a terminal.
-# Starts the game in $tree; sets game_pid (the game itself: GNU time's child,
-# through stdbuf's exec) and start_ms.
+# Starts the game (case_binary, where a case set one) in $tree; sets game_pid
+# (the game itself: GNU time's child, through stdbuf's exec) and start_ms.
 launch() {
     cd "$tree" || return 1
     start_ms=$(now_ms)
-    /usr/bin/time -v -o "$time_file" env --default-signal=INT,QUIT stdbuf -oL -eL "$binary" >"$console" 2>&1 &
+    /usr/bin/time -v -o "$time_file" env --default-signal=INT,QUIT stdbuf -oL -eL "${case_binary:-$binary}" \
+        >"$console" 2>&1 &
     time_pid=$!
     game_pid=""
     for _ in $(seq 1 50); do
@@ -170,7 +172,8 @@ run_case() {  # name, scenario, want text ('' for none), screen
     console="$case_dir/console.log"
     tree="/tmp/hr_$name"
     chmod -R u+w "$tree" 2>/dev/null
-    rm -rf "$tree"
+    rm -rf "$tree" "$tree.bin"
+    case_binary=""
     cp -r "$data_dir" "$tree"
     rm -f "$tree/cooked.bin" "$tree/runtime-data.stamp"
     note="" menu_ms="" play_ms="" exit_code="" peak_kb=0 hung=0 expect_exit=0 max_lines=1200
@@ -211,7 +214,7 @@ run_case() {  # name, scenario, want text ('' for none), screen
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$held" "$exit_code" \
         "$(( ${peak_kb:-0} / 1024 ))" "$(secs "$menu_ms")" "$(secs "$play_ms")" "$lines" "${note# }" >>"$results"
     echo "$name: held=$held exit=$exit_code peak=$(( ${peak_kb:-0} / 1024 ))MB menu=$(secs "$menu_ms") play=$(secs "$play_ms") lines=$lines ${note}"
-    [ "${KEEP:-0}" = 1 ] || { chmod -R u+w "$tree" 2>/dev/null; rm -rf "$tree"; }
+    [ "${KEEP:-0}" = 1 ] || { chmod -R u+w "$tree" 2>/dev/null; rm -rf "$tree" "$tree.bin"; }
 }
 
 scenario_menu() { to_menu; }
