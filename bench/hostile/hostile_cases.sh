@@ -252,13 +252,13 @@ check_readonly() { note+=" cooked.bin now: $(stat -c '%s bytes %A' "$tree/cooked
 # A deliberate hard link to a file outside the tree: replacing the name must
 # leave the other file as it was.
 setup_cooked_hardlink() {
-    echo "the other tree's cooked.bin" >"/tmp/hr_other_cooked.bin"
-    ln "/tmp/hr_other_cooked.bin" "$tree/cooked.bin"
+    echo "the other tree's cooked.bin" >"$tree.other_cooked.bin"
+    ln "$tree.other_cooked.bin" "$tree/cooked.bin"
     check_fn=check_hardlink
 }
 check_hardlink() {
-    if [ "$(cat /tmp/hr_other_cooked.bin)" = "the other tree's cooked.bin" ]; then
-        note+=" other file untouched"; rm -f /tmp/hr_other_cooked.bin
+    if [ "$(cat "$tree.other_cooked.bin")" = "the other tree's cooked.bin" ]; then
+        note+=" other file untouched"; rm -f "$tree.other_cooked.bin"
     else
         note+=" OTHER FILE CHANGED"; return 1
     fi

@@ -17,8 +17,10 @@
 # Usage: hostile_round.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR DISPLAY_NUMBER [CASE...]
 # With no CASE every case runs (about 25 minutes on a software rasteriser).
 # Results: OUTPUT_DIR/results.tsv and one folder per case (console, time).
-# Copies go to /tmp/hr_<case> (and, for the reader cases, a copy of the game
-# to /tmp/hr_<case>.bin) and are removed after the case unless KEEP=1.
+# Copies go to /tmp/hr_<round>_<case>, <round> this run's process id, so that
+# rounds run at once (the test of several trees on one machine) never share a
+# copy (and, for the reader cases, a copy of the game to the same name with
+# ".bin"); they are removed after the case unless KEEP=1.
 set -u
 
 [ $# -ge 4 ] || { echo "usage: $0 QUORVANE_BINARY DATA_DIR OUTPUT_DIR DISPLAY_NUMBER [CASE...]"; exit 2; }
@@ -170,7 +172,7 @@ run_case() {  # name, scenario, want text ('' for none), screen
     case_dir="$out/$name"
     mkdir -p "$case_dir"
     console="$case_dir/console.log"
-    tree="/tmp/hr_$name"
+    tree="/tmp/hr_$$_$name"
     chmod -R u+w "$tree" 2>/dev/null
     rm -rf "$tree" "$tree.bin"
     case_binary=""
