@@ -252,13 +252,13 @@ check_readonly() { note+=" cooked.bin now: $(stat -c '%s bytes %A' "$tree/cooked
 # A deliberate hard link to a file outside the tree: replacing the name must
 # leave the other file as it was.
 setup_cooked_hardlink() {
-    echo "the other tree's cooked.bin" >"${tree}_other_cooked.bin"
-    ln "${tree}_other_cooked.bin" "$tree/cooked.bin"
+    echo "the other tree's cooked.bin" >"$tree.other_cooked.bin"
+    ln "$tree.other_cooked.bin" "$tree/cooked.bin"
     check_fn=check_hardlink
 }
 check_hardlink() {
-    if [ "$(cat "${tree}_other_cooked.bin")" = "the other tree's cooked.bin" ]; then
-        note+=" other file untouched"; rm -f "${tree}_other_cooked.bin"
+    if [ "$(cat "$tree.other_cooked.bin")" = "the other tree's cooked.bin" ]; then
+        note+=" other file untouched"; rm -f "$tree.other_cooked.bin"
     else
         note+=" OTHER FILE CHANGED"; return 1
     fi
@@ -519,3 +519,195 @@ check_disk_full() {
     umount "$tree.disk" && rmdir "$tree.disk"
     return $held
 }
+
+# ---------------------------------------------------------------- the reader program
+# The game starts quorvane_fbx_reader from its own folder: these cases run a
+# copy of the game in a folder of its own ($tree.bin) with something else in
+# the reader's place. A script there notes the process ids it starts in
+# "$PIDS"; none may outlive the game. A program that does not work costs one
+# line naming it and what it did; the models are then read in the game, so
+# the intro shows them and level 1 plays.
+real_reader="$(dirname "$binary")/quorvane_fbx_reader"
+greeting='QVFBXRD1'  # what a working reader says first (fbx_reader_protocol.h)
+game_copy() {
+    rm -rf "$tree.bin"
+    mkdir -p "$tree.bin"
+    cp "$binary" "$tree.bin/quorvane"
+    case_binary="$tree.bin/quorvane"
+    reader_path="$tree.bin/quorvane_fbx_reader"
+}
+fake_reader() {  # body of a shell script in the reader's place
+    game_copy
+    printf '#!/bin/sh\nPIDS=%s/pids\n%s\n' "$tree.bin" "$1" >"$reader_path"
+    chmod +x "$reader_path"
+    check_fn=check_reader
+}
+# Noted processes still running (zombies left to whoever inherited them count as gone).
+survivors() {
+    local pid left=""
+    [ -f "$tree.bin/pids" ] || return 0
+    for pid in $(cat "$tree.bin/pids"); do
+        [ -d "/proc/$pid" ] && [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" != Z ] && left+=" $pid"
+    done
+    echo "$left"
+}
+# want_lines: how many "Model reader process unavailable" lines (1, or 0 for a
+# reader that works); want_refused: how many "Cannot read model file" lines
+# ('' for any); want_play: whether level 1 must play.
+want_lines=1
+want_refused=0
+want_play=1
+check_reader() {
+    local ok=0 lines refused left
+    lines=$(grep -c "^Model reader process unavailable" "$console")
+    refused=$(grep -c "^Cannot read model file" "$console")
+    note+=" fallback-lines=$lines refused=$refused"
+    [ "$lines" -eq "$want_lines" ] || ok=1
+    [ -z "$want_refused" ] || [ "$refused" -eq "$want_refused" ] || ok=1
+    if [ "$want_play" = 1 ] && ! grep -q "Starting PhysX" "$console"; then note+=" level-1-not-played"; ok=1; fi
+    left=$(survivors)
+    if [ -n "$left" ]; then
+        note+=" LEFT RUNNING:$left"
+        kill -KILL $left 2>/dev/null
+        ok=1
+    elif [ -f "$tree.bin/pids" ]; then
+        note+=" $(wc -l <"$tree.bin/pids") started, none left"
+    fi
+    want_lines=1
+    want_refused=0
+    want_play=1
+    return $ok
+}
+stall='sleep 100000 & echo $! >>"$PIDS"; wait'
+all_cases+=("reader_exit0|play|Model reader process unavailable (|"
+            "reader_exit137|play|exited with status 137 when started|"
+            "reader_kill9|play|was killed by signal 9 (Killed) when started|"
+            "reader_garbage|play|answered garbage when started|"
+            "reader_silent|play|did not answer within 2 s when started|"
+            "reader_forks|play|did not answer within 2 s when started|")
+setup_reader_exit0() { fake_reader 'exit 0'; }
+setup_reader_exit137() { fake_reader 'exit 137'; }
+setup_reader_kill9() { fake_reader 'kill -KILL $$'; }
+setup_reader_garbage() { fake_reader 'head -c 65536 /dev/urandom | tr -d Q >&3'; }
+setup_reader_silent() { fake_reader "$stall"; }
+# 25 children that wait, then a stall: 26 processes.
+setup_reader_forks() {
+    fake_reader 'for i in $(seq 25); do sleep 100000 & echo $! >>"$PIDS"; done; wait'
+}
+
+# A new round: other ways a helper program fails.
+all_cases+=("reader_greet_stall|play|did not answer within 2 s when given a file|"
+            "reader_greet_exit|play|exited with status 0 when given a file|"
+            "reader_close_socket|play|closed its socket when started|"
+            "reader_child_keeps_socket|play|exited with status 0 when started|"
+            "reader_huge_length|play|the scene is larger than 64 MiB|"
+            "reader_prints|play||"
+            "reader_wrapper_children|play||"
+            "reader_wrapper_children_term|sig_TERM_play||"
+            "reader_escapes_group|play||"
+            "reader_folder|play|Permission denied): reading models in the game process|"
+            "reader_dangling_link|play||"
+            "reader_no_interpreter|play|No such file or directory): reading models in the game process|")
+setup_reader_greet_stall() { fake_reader "printf '$greeting' >&3; $stall"; }
+setup_reader_greet_exit() { fake_reader "printf '$greeting' >&3; exit 0"; }
+setup_reader_close_socket() { fake_reader "exec 3>&-; $stall"; }
+# The script ends at once, but its child holds the socket open.
+setup_reader_child_keeps_socket() { fake_reader 'sleep 100000 & echo $! >>"$PIDS"; exit 0'; }
+# It greets, takes the file and answers a scene of 2^63 bytes, every time:
+# it speaks the protocol, so each file is refused on its own.
+setup_reader_huge_length() {
+    fake_reader "printf '${greeting}TS\\377\\377\\377\\377\\377\\377\\377\\177' >&3; $stall"
+    want_lines=0
+    want_refused=''  # one for each model read
+    want_play=0      # level 1 has no collision mesh: back to the menu
+}
+# A wrapper that talks on its standard streams and on the terminal, then
+# runs the real reader: nothing of it reaches the game's console.
+setup_reader_prints() {
+    fake_reader "echo 'reader says hello'; echo 'reader error' >&2; echo 'reader on the terminal' >/dev/tty 2>/dev/null
+exec '$real_reader' \"\$@\""
+    want_lines=0
+    check_fn=check_prints
+}
+check_prints() {
+    check_reader || return 1
+    ! grep -q "^reader " "$console" || { note+=" READER TEXT ON THE CONSOLE"; return 1; }
+}
+# A wrapper that leaves a child behind and runs the real reader: the child
+# ends with the game (Escape), and when the game is killed by SIGTERM.
+setup_reader_wrapper_children() {
+    fake_reader "sleep 100000 & echo \$! >>\"\$PIDS\"
+exec '$real_reader' \"\$@\""
+    want_lines=0
+}
+setup_reader_wrapper_children_term() {
+    setup_reader_wrapper_children
+    expect_exit=sig15
+    check_fn=check_term
+}
+check_term() {
+    local left
+    left=$(survivors)
+    [ -z "$left" ] && { note+=" none left"; return 0; }
+    note+=" LEFT RUNNING:$left"
+    kill -KILL $left 2>/dev/null
+    return 1
+}
+# A child that leaves the reader's process group on purpose (setsid) is out
+# of the game's reach.
+setup_reader_escapes_group() {
+    fake_reader "setsid sleep 100000 & echo \$! >>\"\$PIDS\"
+exec '$real_reader' \"\$@\""
+    want_lines=0
+}
+setup_reader_folder() { game_copy; mkdir "$reader_path"; check_fn=check_reader; }
+# A link to nothing is no program: the reader the build made is used instead.
+setup_reader_dangling_link() { game_copy; ln -s "$tree.bin/gone" "$reader_path"; check_fn=check_reader; want_lines=0; }
+setup_reader_no_interpreter() { fake_reader 'exit 0'; sed -i '1s|.*|#!/nonexistent/sh|' "$reader_path"; }
+# The reader killed 21 times while the game loads its models: the intro's,
+# then level 1's, as many times as it takes (ten at most). "any": whatever
+# reader runs, so also one that has not greeted yet or not taken its first
+# file (the program then counts as not working); "served": only readers
+# older than 0.3 s, which have greeted and taken files.
+all_cases+=("reader_killed_21_any|killed_21_any||" "reader_killed_21_served|killed_21_served||")
+setup_reader_killed_21_any() { max_lines=3000; }
+setup_reader_killed_21_served() { max_lines=3000; }
+# Kills the game's children older than $1 hundredths of a second, 21 times
+# at most, until the game ends.
+reader_killer() {
+    local kills=0 pid stat fields up
+    [ "$(getconf CLK_TCK)" = 100 ] || { echo "clock ticks are not hundredths" >"$case_dir/kills"; return; }
+    while [ "$kills" -lt 21 ] && kill -0 "$game_pid" 2>/dev/null; do
+        for pid in $(pgrep -P "$game_pid"); do
+            { read -r stat <"/proc/$pid/stat"; } 2>/dev/null || continue
+            read -ra fields <<<"${stat##*) }"  # fields from the state on: state is 0, start time 19
+            # A reader killed earlier stays a zombie until the game's next read reaps it.
+            [ "${fields[0]}" = Z ] && continue
+            read -r up _ </proc/uptime
+            up=${up/./}
+            [ $((10#$up - fields[19])) -ge "$1" ] || continue
+            kill -KILL "$pid" 2>/dev/null && kills=$((kills + 1)) && echo "$kills" >"$case_dir/kills"
+        done
+        sleep 0.005
+    done
+}
+killed_21() {
+    wait_for_window || { note+=" no-window"; return; }
+    reader_killer "$1" &
+    local killer=$!
+    local starts=0
+    if to_menu; then
+        while [ "$starts" -lt 10 ] && [ "$(cat "$case_dir/kills" 2>/dev/null || echo 0)" -lt 21 ] && alive; do
+            play_ms=""
+            to_play 1
+            starts=$((starts + 1))
+        done
+    fi
+    note+=" $starts level starts,"
+    kill "$killer" 2>/dev/null
+    wait "$killer" 2>/dev/null
+    note+=" $(cat "$case_dir/kills" 2>/dev/null || echo 0) kills, $(grep -c '^Cannot read model file' "$console") refused,"
+    note+=" $(grep -c '^Model reader process unavailable' "$console") fallback"
+}
+scenario_killed_21_any() { killed_21 0; }
+scenario_killed_21_served() { killed_21 30; }

@@ -20,8 +20,10 @@
 # Usage: hostile_round.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR DISPLAY_NUMBER [CASE...]
 # With no CASE every case runs (about 30 minutes on a software rasteriser).
 # Results: OUTPUT_DIR/results.tsv and one folder per case (console, time).
-# Copies go to /tmp/hr<DISPLAY_NUMBER>_<case> (so that rounds on other displays
-# leave them alone) and are removed after the case unless KEEP=1.
+# Copies go to /tmp/hr_<round>_<case>, <round> this run's process id, so that
+# rounds run at once (the test of several trees on one machine) never share a
+# copy (and, for the reader cases, a copy of the game to the same name with
+# ".bin"); they are removed after the case unless KEEP=1.
 set -u
 
 [ $# -ge 4 ] || { echo "usage: $0 QUORVANE_BINARY DATA_DIR OUTPUT_DIR DISPLAY_NUMBER [CASE...]"; exit 2; }
@@ -95,7 +97,8 @@ hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 # Starts the game; sets game_pid (the game itself: GNU time's child, through
 # the exec of prlimit, env and stdbuf) and start_ms. A case's setup may set:
 #   launch_dir     the folder it starts in (default: the tree copy $tree)
-#   launch_program the program it starts (default: the game binary)
+#   launch_program the program it starts (default: case_binary, a copy of the
+#                  game that a case made, else the game binary)
 #   launch_limits  prlimit options, e.g. "--fsize=16384" (default: none)
 #   launch_output  file: stdout and stderr into the console file (default)
 #                  closed: stdout closed, stderr into the console file
@@ -124,7 +127,7 @@ launch() {
     local lines=(stdbuf -oL -eL)
     [ "${launch_buffered:-}" = yes ] && lines=()
     local game=("${limits[@]}" "${user[@]}" env --default-signal=INT,QUIT ${launch_env:-} "${wrapper[@]}"
-                "${lines[@]}" "${launch_program:-$binary}")
+                "${lines[@]}" "${launch_program:-${case_binary:-$binary}}")
     # GNU time's own output file would take a closed descriptor: closed after it.
     local closing="" number
     [ "${launch_output:-file}" = closed ] && closing=" 1>&-"
@@ -229,9 +232,10 @@ run_case() {  # name, scenario, want text ('' for none), screen
     case_dir="$out/$name"
     mkdir -p "$case_dir"
     console="$case_dir/console.log"
-    tree="/tmp/hr${display_number}_$name"
+    tree="/tmp/hr_$$_$name"
     chmod -R u+w "$tree" 2>/dev/null
-    rm -rf "$tree"
+    rm -rf "$tree" "$tree.bin"
+    case_binary=""
     cp -r "$data_dir" "$tree"
     rm -f "$tree/cooked.bin" "$tree/runtime-data.stamp"
     note="" menu_ms="" play_ms="" exit_code="" peak_kb=0 hung=0 expect_exit=0 max_lines=1200 run_s=""
@@ -274,7 +278,7 @@ run_case() {  # name, scenario, want text ('' for none), screen
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$held" "$exit_code" \
         "$(( ${peak_kb:-0} / 1024 ))" "$(secs "$menu_ms")" "$(secs "$play_ms")" "$lines" "${run_s:--}" "${note# }" >>"$results"
     echo "$name: held=$held exit=$exit_code peak=$(( ${peak_kb:-0} / 1024 ))MB menu=$(secs "$menu_ms") play=$(secs "$play_ms") lines=$lines run=${run_s:--}s ${note}"
-    [ "${KEEP:-0}" = 1 ] || { chmod -R u+w "$tree" 2>/dev/null; rm -rf "$tree"; }
+    [ "${KEEP:-0}" = 1 ] || { chmod -R u+w "$tree" 2>/dev/null; rm -rf "$tree" "$tree.bin"; }
 }
 
 scenario_menu() { to_menu; }

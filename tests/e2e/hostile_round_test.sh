@@ -2,12 +2,13 @@
 # A few cases of the hostile round (bench/hostile) as a test: a picture that
 # claims 65535 x 1 pixels on 100 bytes, a level mesh of a 50,000-triangle
 # fan, "cooked.bin" a folder, a sound whose data claims 4 GB, a shader that
-# is a link loop. Each must hold: one line naming the file, no crash, no
-# flood, the game goes on. Then the process's own: stdout closed, the
-# console into `head -n 1`, a file-size limit of 16 KiB through a level
-# start, the game started from a repository's root by its full path, and a
-# game with no run-time tree anywhere (one line, exit 1). The whole round
-# runs from bench/hostile.
+# is a link loop, a model reader program that exits at once. Each must hold:
+# one line naming the file (or the program), no crash, no flood, the game
+# goes on (the reader case: models read in the game, level 1 plays). Then the
+# process's own: stdout closed, the console into `head -n 1`, a file-size
+# limit of 16 KiB through a level start, the game started from a repository's
+# root by its full path, and a game with no run-time tree anywhere (one line,
+# exit 1). The whole round runs from bench/hostile.
 # Usage: hostile_round_test.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR
 set -u
 binary=$1 data=$2 out=$3
@@ -17,7 +18,7 @@ while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do numbe
 here=$(dirname "$(realpath "$0")")
 "$here/../../bench/hostile/hostile_round.sh" "$binary" "$data" "$out" "$number" \
     pic_65535x1_intropic mesh_fan50k_l1 cooked_folder wav_ffffffff_menu shader_linkloop_simple_frag \
-    no_tree stdout_closed stdout_head from_repo_root fsize_16k
+    reader_exit0 no_tree stdout_closed stdout_head from_repo_root fsize_16k
 results="$out/results.tsv"
 [ -f "$results" ] || { echo "no results"; exit 1; }
 cat "$results"
@@ -25,7 +26,7 @@ cases=$(($(wc -l <"$results") - 1))
 held=$(awk -F'\t' 'NR > 1 && $2 == "yes"' "$results" | wc -l)
 echo "$held of $cases cases held"
 status=0
-[ "$cases" -eq 10 ] && [ "$held" -eq "$cases" ] || status=1
+[ "$cases" -eq 11 ] && [ "$held" -eq "$cases" ] || status=1
 # The line each case must print, and how often at most: once for each time
 # the file is read (the fragment shader serves two programs); a level refused
 # once for one press of its key.
@@ -42,5 +43,6 @@ shader_linkloop_simple_frag|2|cannot read fragment shader "simple_shader.frag"
 no_tree|1|No run-time tree (shader sources and the folder Common) in
 from_repo_root|1|_from_repo_root.root/build/data (the working directory holds none)
 fsize_16k|1|Could not cook the level mesh through cooked.bin (File too large): building it from memory
+reader_exit0|1|quorvane_fbx_reader exited with status 0 when started): reading models in the game process
 LINES
 exit $status

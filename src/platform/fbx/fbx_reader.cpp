@@ -1,9 +1,10 @@
 // The reader process's side of the guard around Assimp (the game's side is
 // fbx_reader_process.cpp). The game starts the reader program
 // (quorvane_fbx_reader) as a new program image, so the reader shares no
-// memory, threads or lock state with the game. It takes one file name at a
-// time over the socket on descriptor 3, reads the file with Assimp under its
-// limits, builds our scene and sends it back as bytes.
+// memory, threads or lock state with the game. Once it is ready it greets
+// the game over the socket on descriptor 3; then it takes one file name at a
+// time, answers with a receipt before it touches the file, reads the file
+// with Assimp under its limits, builds our scene and sends it back as bytes.
 //
 // The reader writes nothing on the console: the game starts it with its
 // standard streams on /dev/null, so even an assertion message inside Assimp
@@ -100,6 +101,7 @@ void outOfMemory() {
         if (!readValue(readerDescriptor, length) || length > maxPathBytes) _exit(0);  // the game has gone
         path.resize(static_cast<std::size_t>(length));
         if (!readAll(readerDescriptor, &path[0], path.size()) || !readValue(readerDescriptor, cpuSeconds)) _exit(0);
+        if (!writeValue(readerDescriptor, receiptMark)) _exit(0);
         limitCpu(cpuSeconds);
         if (fileHook) fileHook(path);
         Scene scene;
@@ -151,6 +153,7 @@ int runReader(int argc, char** argv) {
     prepareReader();  // before the memory budget is measured from what the reader holds
     limitMemory(memoryBytes);
     std::set_new_handler(outOfMemory);
+    if (!writeAll(readerDescriptor, greeting, sizeof greeting)) _exit(0);
     readerLoop();
 }
 

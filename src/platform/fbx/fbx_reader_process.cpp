@@ -8,7 +8,17 @@
 // bytes; the game waits for the answer with a wall-time deadline and a size
 // cap. A reader that refused a file exits (a hostile file may have damaged
 // it without crashing it); one that dies or stalls is killed and reaped, and
-// the next file gets a new reader. A reader that had read other files
+// the next file gets a new reader. Each reader runs in a session and process
+// group of its own, and the whole group is killed when the reader is stopped
+// and when the game exits, so nothing a reader started outlives it.
+//
+// Whether the program works at all is known before any file can be blamed:
+// a new reader greets within a short deadline, and takes its first file
+// (answers with a receipt) as soon as it has the request. A program that
+// exits, is killed, answers garbage or nothing at either point does not
+// work, whatever the file: one console line says what it did, and models
+// are read in the game process from then on, as when no reader can be
+// started at all. A reader that had read other files
 // before it died or ran out of memory may have been worn down by them (heap
 // growth, damage from an earlier file), so its file is tried once more in a
 // fresh reader before it is blamed. A reader that stalls is not given the
@@ -35,6 +45,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -87,7 +98,7 @@ std::string program() {
 // ---------------------------------------------------------------- one reader
 
 struct Reader {
-    pid_t pid = -1;
+    pid_t pid = -1;  // also the number of its process group
     int socket = -1;
     std::uint64_t memoryBytes = 0;  // the budget it was started with
     std::string program;            // the program it runs
@@ -95,17 +106,99 @@ struct Reader {
 };
 Reader reader;
 
-// Ends the reader (killing it when asked) and returns how it ended.
-int stopReader(bool kill) {
+// Ends the reader with its whole process group, so that nothing it started
+// (a script in the reader's place starts programs of its own) outlives it,
+// and returns how the reader ended: one that had already ended keeps its
+// own status. The reader is reaped only after the kill, so its number still
+// names its group.
+int stopReader() {
     int status = 0;
     if (reader.socket >= 0) close(reader.socket);
     if (reader.pid > 0) {
-        if (kill) ::kill(reader.pid, SIGKILL);
+        if (::kill(-reader.pid, SIGKILL) != 0) ::kill(reader.pid, SIGKILL);
         while (waitpid(reader.pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
     reader = Reader{};
     return status;
+}
+
+void stopReaderAtExit() { stopReader(); }
+
+// Whether the reader has ended by `until`; it stays unreaped.
+bool readerEndsBy(Clock::time_point until) {
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(reader.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == reader.pid)
+            return true;
+        if (Clock::now() >= until) return false;
+        usleep(2000);
+    }
+}
+
+std::string secondsText(int milliseconds) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", milliseconds / 1000.0);
+    return seconds;
+}
+
+// ---------------------------------------------------------------- does it work
+
+// How a reader met a fixed answer it owed: the greeting, or a receipt.
+enum class Answer { Right, Ended, Garbage, Late };
+
+// Reads the `size` bytes of `want` before `until`; stops at the first byte that differs.
+Answer expect(const char* want, std::size_t size, Clock::time_point until) {
+    char got[sizeof greeting];
+    std::size_t have = 0;
+    while (have < size) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return Answer::Late;
+        pollfd waiting{reader.socket, POLLIN, 0};
+        const int ready = poll(&waiting, 1, static_cast<int>(left));
+        if (ready <= 0) continue;  // interrupted, or the time comes round above
+        const ssize_t n = ::read(reader.socket, got, std::min(size - have, sizeof got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Answer::Ended;
+        if (std::memcmp(got, want + have, static_cast<std::size_t>(n)) != 0) return Answer::Garbage;
+        have += static_cast<std::size_t>(n);
+    }
+    return Answer::Right;
+}
+
+std::string signalText(int number) {
+    const char* name = strsignal(number);
+    return "signal " + std::to_string(number) + (name ? std::string(", ") + name : std::string());
+}
+
+// A reader that did not greet, or did not take its first file, shows that
+// its program does not work: stops it and says what it did (`when` it was
+// asked) for the one console line.
+std::string notWorking(Answer answer, Clock::time_point until, const char* when) {
+    const std::string path = reader.program;
+    std::string what;
+    // Its own end tells most, when it has come: after its socket closed it
+    // comes soon (unless the reader closed only the socket); a reader whose
+    // children hold the socket may have ended in silence.
+    if (answer != Answer::Garbage && readerEndsBy(answer == Answer::Ended ? until : Clock::now())) {
+        const int status = stopReader();
+        if (WIFSIGNALED(status)) {
+            const char* name = strsignal(WTERMSIG(status));
+            what = "was killed by signal " + std::to_string(WTERMSIG(status)) +
+                   (name ? std::string(" (") + name + ")" : "");
+        } else {
+            what = "exited with status " + std::to_string(WEXITSTATUS(status));
+        }
+    } else if (answer == Answer::Ended) {
+        what = "closed its socket";
+    } else if (answer == Answer::Garbage) {
+        what = "answered garbage";
+    } else {
+        what = "did not answer within " + secondsText(limits.greetingMilliseconds) + " s";
+    }
+    stopReader();
+    return path + " " + what + " " + when;
 }
 
 bool startReader(std::string& error) {
@@ -148,7 +241,10 @@ bool startReader(std::string& error) {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A session of its own, and with it a process group of its own that ends
+    // with it; no terminal either, so nothing it starts can write to the
+    // player's terminal past the game's console, or be stopped for trying.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
     std::fflush(nullptr);  // nothing buffered is written twice
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, path.c_str(), &actions, &attributes, arguments, environ);
@@ -160,10 +256,19 @@ bool startReader(std::string& error) {
         close(ends[0]);
         return false;
     }
+    static const bool stoppedAtExit = std::atexit(stopReaderAtExit) == 0;
+    (void)stoppedAtExit;
     reader.pid = pid;
     reader.socket = ends[0];
     reader.memoryBytes = limits.memoryBytes;
     reader.program = path;
+    // A program that does not greet in time will not read a file either.
+    const Clock::time_point greetBy = Clock::now() + std::chrono::milliseconds(limits.greetingMilliseconds);
+    const Answer greeted = expect(greeting, sizeof greeting, greetBy);
+    if (greeted != Answer::Right) {
+        error = notWorking(greeted, greetBy, "when started");
+        return false;
+    }
     return true;
 }
 
@@ -210,29 +315,38 @@ bool receive(void* data, std::size_t size, FileWait& wait, bool& timedOut) {
     return true;
 }
 
-std::string signalText(int number) {
-    const char* name = strsignal(number);
-    return "signal " + std::to_string(number) + (name ? std::string(", ") + name : std::string());
-}
-
 enum class Attempt {
     Scene,        // payload holds the scene
     Refused,      // the reader gave a reason
     OutOfMemory,  // the reader ran out of its memory budget
     Failed,       // the reader died or answered nonsense
     Stalled,      // no answer before the deadline
-    Unavailable,  // no reader could be started
+    Unavailable,  // no reader could be started, or the program does not work
 };
 
 // One try with the current reader (started when there is none).
 Attempt tryRead(FileWait& wait, std::string& payload, std::string& error) {
-    if (reader.pid < 0 && !startReader(error)) return Attempt::Unavailable;
-    bool timedOut = false, tooLarge = false;
+    const bool starting = reader.pid < 0;
+    if (starting && !startReader(error)) return Attempt::Unavailable;
+    // The receipt comes at once from a reader that reads its requests. A new
+    // reader that does not take its first file does not work, whatever the
+    // file; until then the file cannot have touched it.
+    const Clock::time_point takenBy =
+        std::min(Clock::now() + std::chrono::milliseconds(limits.greetingMilliseconds), wait.deadline);
+    // A reader that has gone fails the writes; the receipt below says how.
+    if (writeText(reader.socket, wait.hostPath))
+        writeValue(reader.socket, static_cast<std::int32_t>(limits.cpuSeconds));
+    const Answer taken = expect(&receiptMark, 1, takenBy);
+    if (taken != Answer::Right && starting && takenBy < wait.deadline) {
+        error = notWorking(taken, takenBy, "when given a file");
+        return Attempt::Unavailable;
+    }
+    bool timedOut = taken == Answer::Late && takenBy == wait.deadline;
+    bool tooLarge = false, garbage = taken == Answer::Garbage;
     char kind = 0;
     std::uint64_t length = 0;
-    bool answered = writeText(reader.socket, wait.hostPath) &&
-                    writeValue(reader.socket, static_cast<std::int32_t>(limits.cpuSeconds)) &&
-                    receive(&kind, 1, wait, timedOut) && receive(&length, sizeof length, wait, timedOut);
+    bool answered =
+        taken == Answer::Right && receive(&kind, 1, wait, timedOut) && receive(&length, sizeof length, wait, timedOut);
     if (answered && length > maxSceneBytes) {
         tooLarge = true;
         answered = false;
@@ -247,18 +361,21 @@ Attempt tryRead(FileWait& wait, std::string& payload, std::string& error) {
     }
     if (answered && (kind == reasonMark || kind == outOfMemoryMark)) {
         error = payload;
-        stopReader(false);  // it exits after a refusal
+        stopReader();  // it was exiting anyway after a refusal
         return kind == reasonMark ? Attempt::Refused : Attempt::OutOfMemory;
     }
-    const int status = stopReader(true);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", limits.wallMilliseconds / 1000.0);
+    garbage = garbage || answered;  // an answer of no known kind
+    const int status = stopReader();
     if (timedOut) {
-        error = std::string("the FBX reader took longer than ") + seconds + " s on it";
+        error = "the FBX reader took longer than " + secondsText(limits.wallMilliseconds) + " s on it";
         return Attempt::Stalled;
     }
     if (tooLarge)
         error = "the scene is larger than " + std::to_string(maxSceneBytes >> 20) + " MiB";
+    else if (garbage)
+        error = "the FBX reader answered garbage";
+    else if (taken == Answer::Late)
+        error = "the FBX reader did not take it within " + secondsText(limits.greetingMilliseconds) + " s";
     else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
         error = "the FBX reader used more than " + std::to_string(limits.cpuSeconds) + " s of CPU time on it";
     else if (WIFSIGNALED(status))
@@ -278,6 +395,7 @@ ReaderLimits readerLimits() { return limits; }
 void setReaderLimits(const ReaderLimits& newLimits) { limits = newLimits; }
 void setReaderProgram(const std::string& path) { programOverride = path; }
 std::string readerProgram() { return program(); }
+void stopReaderProcess() { stopReader(); }
 
 bool readSceneIsolated(const std::string& hostPath, Scene& scene, std::string& error, bool& readerUnavailable) {
     scene.root = Node();
@@ -287,7 +405,7 @@ bool readSceneIsolated(const std::string& hostPath, Scene& scene, std::string& e
                   start + std::chrono::milliseconds(limits.wallMilliseconds)};
     std::string payload;
     // A reader started with other limits or another program is replaced.
-    if (reader.pid > 0 && (reader.memoryBytes != limits.memoryBytes || reader.program != program())) stopReader(true);
+    if (reader.pid > 0 && (reader.memoryBytes != limits.memoryBytes || reader.program != program())) stopReader();
     const bool freshReader = reader.pid < 0 || reader.filesRead == 0;
     Attempt attempt = tryRead(wait, payload, error);
     // Blame the file only in a fresh reader, and only while the file's time lasts.
@@ -297,7 +415,7 @@ bool readSceneIsolated(const std::string& hostPath, Scene& scene, std::string& e
     if (attempt != Attempt::Scene) return false;
     if (decodeScene(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size(), scene, error)) return true;
     error = "damaged scene from the reader: " + error;
-    stopReader(true);
+    stopReader();
     return false;
 }
 

@@ -1,8 +1,13 @@
 // Private to the FBX layer: what the game and its reader process say to each
-// other over their socket. The game sends a file: the path's length (64-bit)
-// and the path, then the CPU seconds the reader may spend on it (32-bit).
-// The reader answers with a kind byte, the payload's length (64-bit) and the
-// payload: the encoded scene, or the reason it did not read the file.
+// other over their socket. Once it is ready to read, the reader greets: the
+// fixed bytes of `greeting`, which name the program and this protocol's
+// version. The game sends a file: the path's length (64-bit) and the path,
+// then the CPU seconds the reader may spend on it (32-bit). The reader
+// answers with `receiptMark` as soon as it holds the whole request, before it
+// touches the file, then with a kind byte, the payload's length (64-bit) and
+// the payload: the encoded scene, or the reason it did not read the file.
+// The greeting and the receipt tell a program that does not work from a file
+// that breaks a reader: only after the receipt can the file be to blame.
 #pragma once
 
 #include <sys/socket.h>
@@ -16,6 +21,9 @@
 namespace fbx {
 namespace protocol {
 
+// Sent once, unasked, by a reader that is ready (no terminating zero).
+constexpr char greeting[] = {'Q', 'V', 'F', 'B', 'X', 'R', 'D', '1'};
+constexpr char receiptMark = 'T';      // the request is taken; the answer follows
 constexpr char sceneMark = 'S';        // the scene follows
 constexpr char reasonMark = 'R';       // the file was refused; the reason follows
 constexpr char outOfMemoryMark = 'M';  // the reader ran out of its memory budget; the reason follows

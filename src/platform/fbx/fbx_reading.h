@@ -28,12 +28,23 @@ constexpr std::size_t maxScenePoints = 1000000;
 // Largest scene the reader process may hand back, in bytes.
 constexpr std::size_t maxSceneBytes = 64u << 20;
 
+// How long a new reader may take to greet, and any reader to take a file.
+// A reader greets 30 to 75 ms after its start here, 150 ms at worst on a
+// machine loaded three times over; a sanitized one 80 to 200 ms, 1.3 s
+// loaded.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int greetingDeadlineMilliseconds = 10000;
+#else
+constexpr int greetingDeadlineMilliseconds = 2000;
+#endif
+
 // What one reader process may use.
 struct ReaderLimits {
     std::size_t memoryBytes = 256u << 20;  // heap and mappings beyond what the process starts with
     int cpuSeconds = 10;                   // CPU time
     int wallMilliseconds = 30000;          // wall time for one file in all, a retry in a fresh reader included
     int noticeMilliseconds = 5000;         // after this long the game says on the console why it waits
+    int greetingMilliseconds = greetingDeadlineMilliseconds;  // a new reader's greeting; the receipt of each file
 };
 
 // The limits of the next reads (tests shrink them to see each one work).
@@ -50,6 +61,11 @@ void setIsolatedReading(bool isolated);
 // speaks the same protocol (an empty path: the usual one again).
 std::string readerProgram();
 void setReaderProgram(const std::string& path);
+
+// Ends the reader process, when one runs, with everything it started (its
+// process group); the next read starts a new one. Runs by itself when the
+// game exits.
+void stopReaderProcess();
 
 // The reader process's main: serves files on descriptor 3 until the game
 // goes. Its arguments are the game's process id and the memory budget in

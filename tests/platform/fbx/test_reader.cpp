@@ -4,7 +4,10 @@
 //   - in a reader that has read other files, every further file first finds
 //     all but 2 MiB of the memory budget held (a reader worn by its past);
 //   - "...stall.fbx" waits for ever (a reader stuck on its file);
-//   - "...slow.fbx" takes 1 s; a worn reader then crashes on it.
+//   - "...slow.fbx" takes 1 s; a worn reader then crashes on it;
+//   - a file whose name holds "spawn" first makes the reader start a child
+//     that waits for ever (its process id goes to "<file>.child"), as a
+//     reader of another make might leave helpers behind.
 #include <signal.h>
 #include <unistd.h>
 
@@ -26,6 +29,12 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 void beforeFile(const std::string& path) {
     std::ofstream(path + ".tries", std::ios::app) << "try\n";
+    if (path.find("spawn") != std::string::npos) {
+        const pid_t child = fork();
+        if (child == 0)
+            for (;;) pause();
+        std::ofstream(path + ".child") << child << "\n";
+    }
     const bool worn = ++files > 1;
     if (endsWith(path, "stall.fbx"))
         for (;;) pause();
