@@ -41,6 +41,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -148,16 +149,28 @@ std::string secondsText(int milliseconds) {
 // How a reader met a fixed answer it owed: the greeting, or a receipt.
 enum class Answer { Right, Ended, Garbage, Late };
 
+// Waits until the reader's socket has bytes to read (or has ended), or
+// `until` has passed. Bytes already there are taken even after `until`: a
+// game stopped from outside (a terminal's job control, a debugger) for
+// longer than the wait finds its answer waiting, and the reader did answer
+// in time.
+bool bytesWaiting(Clock::time_point until) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        pollfd waiting{reader.socket, POLLIN, 0};
+        const int ready = poll(&waiting, 1, static_cast<int>(std::max<decltype(left)>(left, 0)));
+        if (ready > 0) return true;
+        if (ready < 0 && errno == EINTR) continue;
+        if (left <= 0) return false;
+    }
+}
+
 // Reads the `size` bytes of `want` before `until`; stops at the first byte that differs.
 Answer expect(const char* want, std::size_t size, Clock::time_point until) {
     char got[sizeof greeting];
     std::size_t have = 0;
     while (have < size) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0) return Answer::Late;
-        pollfd waiting{reader.socket, POLLIN, 0};
-        const int ready = poll(&waiting, 1, static_cast<int>(left));
-        if (ready <= 0) continue;  // interrupted, or the time comes round above
+        if (!bytesWaiting(until)) return Answer::Late;
         const ssize_t n = ::read(reader.socket, got, std::min(size - have, sizeof got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return Answer::Ended;
@@ -290,22 +303,20 @@ void noticeLongRead(FileWait& wait) {
     std::fflush(stdout);
 }
 
-// Reads exactly size bytes before the deadline; false on timeout, end or error.
+// Reads exactly size bytes before the deadline; false on timeout, end or
+// error. Once per file, a wait past the notice time says why the game waits.
 bool receive(void* data, std::size_t size, FileWait& wait, bool& timedOut) {
     char* at = static_cast<char*>(data);
     while (size > 0) {
-        const Clock::time_point now = Clock::now();
-        if (!wait.noticed && now >= wait.noticeAt && wait.noticeAt < wait.deadline) noticeLongRead(wait);
         const Clock::time_point until = wait.noticed ? wait.deadline : std::min(wait.noticeAt, wait.deadline);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
-        if (left <= 0 && until == wait.deadline) {
-            timedOut = true;
-            return false;
+        if (!bytesWaiting(until)) {
+            if (until == wait.deadline) {
+                timedOut = true;
+                return false;
+            }
+            noticeLongRead(wait);
+            continue;
         }
-        pollfd waiting{reader.socket, POLLIN, 0};
-        const int ready = left > 0 ? poll(&waiting, 1, static_cast<int>(left)) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;  // the deadline or the notice comes round above
         const ssize_t n = ::read(reader.socket, at, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;

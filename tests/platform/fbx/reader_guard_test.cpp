@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fbx_text.h"
@@ -375,6 +377,44 @@ const LateCase lateCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LateFile, ::testing::ValuesIn(lateCases),
                          [](const auto& info) { return fs::path(info.param.file).stem().string(); });
+
+// A game stopped from outside (Ctrl-Z in its terminal, a debugger) while
+// the reader works finds the answer waiting when it goes on, past the
+// file's wall time: the file is read, the reader not blamed. The game here
+// is a child of the test; it is stopped once the reader has its file (the
+// test reader notes the try, then takes 1 s over "slow.fbx") and let go
+// again when the wall time is well over.
+TEST_F(ReaderGuardTest, AGameStoppedWhileTheReaderWorksTakesTheAnswerWhenItGoesOn) {
+    fbx::setReaderProgram(QV_TEST_READER);
+    fbx::ReaderLimits limits;
+    limits.wallMilliseconds = 3000;
+    fbx::setReaderLimits(limits);
+    const std::string path = writeText("stopped_slow.fbx", goodModel);
+    fbx::stopReaderProcess();  // the game's reader is its own, made fresh
+    std::fflush(nullptr);
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        Sphere record;
+        loadDestModel = &record;
+        loadModelFile(path);
+        loadDestModel = nullptr;
+        fbx::stopReaderProcess();
+        std::fflush(nullptr);
+        _exit(record.positions.size() == 9u ? 0 : 1);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (tries(path) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) usleep(2000);
+    ASSERT_EQ(::kill(game, SIGSTOP), 0);
+    const bool taken = tries(path) == 1;
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(limits.wallMilliseconds + 1500));
+    ::kill(game, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    ASSERT_TRUE(taken) << "the reader never took the file";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the model was not read";
+}
 
 // ---------------------------------------------------------------- the reason line
 
