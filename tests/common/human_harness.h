@@ -508,4 +508,50 @@ inline void expectWonLikeAPerson(const Outcome& outcome, const RouteRunner& play
     for (const std::string& breach : limitsBroken(outcome.record)) ADD_FAILURE() << breach;
 }
 
+// One way of playing a level by hand: the player's reaction time and the
+// most game time the level may take (room above the time measured).
+struct HandRun {
+    const char* way;  // "" where a level is played one way only
+    double reactionSeconds;
+    double secondsAtMost;
+};
+inline void PrintTo(const HandRun& run, std::ostream* out) {
+    *out << run.way << (*run.way ? " at " : "reaction ") << run.reactionSeconds << " s";
+}
+// A test name for the run: its way, then "Reaction200ms".
+inline std::string handRunName(const testing::TestParamInfo<HandRun>& info) {
+    return std::string(info.param.way) + "Reaction" +
+           std::to_string(static_cast<int>(info.param.reactionSeconds * 1000 + 0.5)) + "ms";
+}
+
+// A level played by hand: a route's runner at the run's reaction time, the
+// camera a little further out (three notches of the wheel: 13), then the
+// checks of a win like a person's.
+struct PlayedByHand {
+    PlayedByHand(std::vector<Leg> route, const HandRun& run)
+        : run(run),
+          limits(withReaction(run.reactionSeconds)),
+          harness(limits),
+          player(std::move(route), 7.0f, -3, limits) {
+        player.verbose = true;
+    }
+    Outcome play(int level) {
+        const Outcome outcome = harness.play(level, player, run.secondsAtMost);
+        expectWonLikeAPerson(outcome, player, run.secondsAtMost);
+        return outcome;
+    }
+
+    HandRun run;
+    Limits limits;
+    Harness harness;
+    RouteRunner player;
+
+private:
+    static Limits withReaction(double seconds) {
+        Limits limits;
+        limits.reactionSeconds = seconds;
+        return limits;
+    }
+};
+
 }  // namespace human

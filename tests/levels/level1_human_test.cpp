@@ -73,31 +73,17 @@ std::vector<Leg> levelOneRoute() {
 
 namespace {
 
-// One run: the player's reaction time and the most game time the level may
-// take, with room above the time measured.
-struct Run {
-    double reactionSeconds;
-    double secondsAtMost;
-};
-
-void PrintTo(const Run& run, std::ostream* out) { *out << "reaction " << run.reactionSeconds << " s"; }
-
-class Level1ByHand : public FreshGlobalsTest, public testing::WithParamInterface<Run> {};
+class Level1ByHand : public FreshGlobalsTest, public testing::WithParamInterface<human::HandRun> {};
 
 TEST_P(Level1ByHand, WonWithinThreeAttempts) {
-    human::Limits limits;
-    limits.reactionSeconds = GetParam().reactionSeconds;
-    human::Harness harness(limits);
-    human::RouteRunner player(levelOneRoute(), 7.0f, -3, limits);  // camera a little further out (13)
-    player.verbose = true;
-    const human::Outcome outcome = harness.play(1, player, GetParam().secondsAtMost);
-    human::expectWonLikeAPerson(outcome, player, GetParam().secondsAtMost);
+    human::PlayedByHand hand(levelOneRoute(), GetParam());
+    const human::Outcome outcome = hand.play(1);
     EXPECT_EQ(currentLevel, 2);
     // The wheel set the camera's distance and the mouse turned it, through
     // the game's own callbacks.
     EXPECT_EQ(desiredDistance, 13.0f);
-    EXPECT_GT(harness.window().cursorMoves, 10);
-    std::printf("level 1 by hand at %.2f s: %s in %.1f s, %d attempt(s)\n", limits.reactionSeconds,
+    EXPECT_GT(hand.harness.window().cursorMoves, 10);
+    std::printf("level 1 by hand at %.2f s: %s in %.1f s, %d attempt(s)\n", GetParam().reactionSeconds,
                 outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts);
 }
 
@@ -133,10 +119,7 @@ TEST(PersonLimits, EveryLimitIsCheckedFromTheRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Reactions, Level1ByHand,
                          // Game time measured: 79.1 s at 0.2 s, 80.5 s at 0.3 s; half as much again allowed.
-                         testing::Values(Run{0.2, 120.0}, Run{0.3, 125.0}),
-                         [](const testing::TestParamInfo<Run>& info) {
-                             return "Reaction" +
-                                    std::to_string(static_cast<int>(info.param.reactionSeconds * 1000 + 0.5)) + "ms";
-                         });
+                         testing::Values(human::HandRun{"", 0.2, 120.0}, human::HandRun{"", 0.3, 125.0}),
+                         human::handRunName);
 
 }  // namespace

@@ -136,43 +136,26 @@ std::vector<Leg> levelTwoRoute() {
 
 namespace {
 
-// One run: the player's reaction time and the most game time the level may
-// take, with room above the time measured.
-struct Run {
-    double reactionSeconds;
-    double secondsAtMost;
-};
-
-void PrintTo(const Run& run, std::ostream* out) { *out << "reaction " << run.reactionSeconds << " s"; }
-
-class Level2ByHand : public FreshGlobalsTest, public testing::WithParamInterface<Run> {};
+class Level2ByHand : public FreshGlobalsTest, public testing::WithParamInterface<human::HandRun> {};
 
 TEST_P(Level2ByHand, WonWithinThreeAttempts) {
-    human::Limits limits;
-    limits.reactionSeconds = GetParam().reactionSeconds;
-    human::Harness harness(limits);
-    human::RouteRunner player(levelTwoRoute(), 7.0f, -3, limits);  // camera a little further out (13)
-    player.verbose = true;
-    const human::Outcome outcome = harness.play(2, player, GetParam().secondsAtMost);
-    human::expectWonLikeAPerson(outcome, player, GetParam().secondsAtMost);
+    human::PlayedByHand hand(levelTwoRoute(), GetParam());
+    const human::Outcome outcome = hand.play(2);
     EXPECT_EQ(currentLevel, 3);
     // The platform tops as the player last saw them (they stay once it is
     // off the buttons).
-    const Seen& last = player.lastSeen();
+    const Seen& last = hand.player.lastSeen();
     std::printf(
         "level 2 by hand at %.2f s: %s in %.1f s, %d attempt(s); platform tops A %.3f B %.3f C %.3f "
         "(floor %.2f)\n",
-        limits.reactionSeconds, outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts,
+        GetParam().reactionSeconds, outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts,
         height(last, A) + platformHalfExtents.y, height(last, B) + platformHalfExtents.y,
         height(last, C) + platformHalfExtents.y, floorTop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reactions, Level2ByHand,
                          // Game time measured: 187.6 s at 0.2 s, 186.1 s at 0.3 s; half as much again allowed.
-                         testing::Values(Run{0.2, 285.0}, Run{0.3, 280.0}),
-                         [](const testing::TestParamInfo<Run>& info) {
-                             return "Reaction" +
-                                    std::to_string(static_cast<int>(info.param.reactionSeconds * 1000 + 0.5)) + "ms";
-                         });
+                         testing::Values(human::HandRun{"", 0.2, 285.0}, human::HandRun{"", 0.3, 280.0}),
+                         human::handRunName);
 
 }  // namespace

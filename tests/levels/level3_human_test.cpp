@@ -117,43 +117,27 @@ std::vector<Leg> shaftFirstRoute() {
 
 namespace {
 
-// One run: the way, the player's reaction time and the most game time the
-// level may take, with room above the time measured.
-struct Run {
-    const char* way;
-    double reactionSeconds;
-    double secondsAtMost;
-};
-void PrintTo(const Run& run, std::ostream* out) { *out << run.way << " at " << run.reactionSeconds << " s"; }
-
-class Level3ByHand : public FreshGlobalsTest, public testing::WithParamInterface<Run> {};
+class Level3ByHand : public FreshGlobalsTest, public testing::WithParamInterface<human::HandRun> {};
 
 TEST_P(Level3ByHand, WonWithinThreeAttempts) {
     const bool shaftFirst = std::string(GetParam().way) == "ShaftFirst";
-    human::Limits limits;
-    limits.reactionSeconds = GetParam().reactionSeconds;
-    human::Harness harness(limits);
-    human::RouteRunner player(shaftFirst ? shaftFirstRoute() : shaftLastRoute(), 7.0f, -3,
-                              limits);  // camera a little further out (13)
-    player.verbose = true;
-    const human::Outcome outcome = harness.play(3, player, GetParam().secondsAtMost);
-    human::expectWonLikeAPerson(outcome, player, GetParam().secondsAtMost);
+    human::PlayedByHand hand(shaftFirst ? shaftFirstRoute() : shaftLastRoute(), GetParam());
+    const human::Outcome outcome = hand.play(3);
     if (shaftFirst) {
         EXPECT_EQ(outcome.attempts, 2);  // out through the drain once, on purpose
-        EXPECT_TRUE(player.remembers("button 1"));
+        EXPECT_TRUE(hand.player.remembers("button 1"));
     }
-    std::printf("level 3 by hand, %s at %.2f s: %s in %.1f s, %d attempt(s)\n", GetParam().way, limits.reactionSeconds,
-                outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts);
+    std::printf("level 3 by hand, %s at %.2f s: %s in %.1f s, %d attempt(s)\n", GetParam().way,
+                GetParam().reactionSeconds, outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts);
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysAndReactions, Level3ByHand,
                          // Game time measured, shaft last: 129.1 s at 0.2 s, 127.0 s at 0.3 s; shaft
                          // first: 146.8 s at 0.2 s, 137.3 s at 0.3 s. Half as much again allowed.
-                         testing::Values(Run{"ShaftLast", 0.2, 195.0}, Run{"ShaftLast", 0.3, 195.0},
-                                         Run{"ShaftFirst", 0.2, 225.0}, Run{"ShaftFirst", 0.3, 210.0}),
-                         [](const testing::TestParamInfo<Run>& info) {
-                             return std::string(info.param.way) + "Reaction" +
-                                    std::to_string(static_cast<int>(info.param.reactionSeconds * 1000 + 0.5)) + "ms";
-                         });
+                         testing::Values(human::HandRun{"ShaftLast", 0.2, 195.0},
+                                         human::HandRun{"ShaftLast", 0.3, 195.0},
+                                         human::HandRun{"ShaftFirst", 0.2, 225.0},
+                                         human::HandRun{"ShaftFirst", 0.3, 210.0}),
+                         human::handRunName);
 
 }  // namespace
