@@ -112,8 +112,12 @@ Reader reader;
 // and returns how the reader ended: one that had already ended keeps its
 // own status. The reader is reaped only after the kill, so its number still
 // names its group.
+// The reader's group for the signal handler below; 0 while there is none.
+volatile sig_atomic_t readerGroupForSignals = 0;
+
 int stopReader() {
     int status = 0;
+    readerGroupForSignals = 0;
     if (reader.socket >= 0) close(reader.socket);
     if (reader.pid > 0) {
         if (::kill(-reader.pid, SIGKILL) != 0) ::kill(reader.pid, SIGKILL);
@@ -125,6 +129,34 @@ int stopReader() {
 }
 
 void stopReaderAtExit() { stopReader(); }
+
+// A game ended by a signal (Ctrl-C, a closed terminal, kill) runs no exit
+// handlers. The reader itself dies with the game, but what a program in its
+// place started would live on: the group goes first, then the signal,
+// raised again with its default action back, ends the game as it would have.
+void stopReaderOnSignal(int number) {
+    const pid_t group = readerGroupForSignals;
+    if (group > 0) ::kill(-group, SIGKILL);
+    ::raise(number);
+}
+
+// With every reader: the exit handler (once), and the signal handler for
+// the signals that end a game from outside where they have their default
+// action (one ignored, as under nohup, stays ignored; one taken over stays
+// with its owner).
+void stopReadersWithTheGame() {
+    static const bool atExit = std::atexit(stopReaderAtExit) == 0;
+    (void)atExit;
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction stop {};
+        stop.sa_handler = stopReaderOnSignal;
+        sigemptyset(&stop.sa_mask);
+        stop.sa_flags = SA_RESETHAND;
+        sigaction(number, &stop, nullptr);
+    }
+}
 
 // Whether the reader has ended by `until`; it stays unreaped.
 bool readerEndsBy(Clock::time_point until) {
@@ -269,9 +301,9 @@ bool startReader(std::string& error) {
         close(ends[0]);
         return false;
     }
-    static const bool stoppedAtExit = std::atexit(stopReaderAtExit) == 0;
-    (void)stoppedAtExit;
+    stopReadersWithTheGame();
     reader.pid = pid;
+    readerGroupForSignals = pid;
     reader.socket = ends[0];
     reader.memoryBytes = limits.memoryBytes;
     reader.program = path;

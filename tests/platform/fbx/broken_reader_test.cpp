@@ -262,28 +262,46 @@ TEST_F(ReaderProgramTest, AStalledReaderIsStoppedWithWhatItStarted) {
     EXPECT_TRUE(children().empty());
 }
 
-// The game ends; its reader ends with it, and so does all the reader started.
-TEST_F(ReaderProgramTest, WhatAReaderStartedEndsWithTheGame) {
+// The game ends, by its own exit or by a signal from outside; its reader
+// ends with it, and so does all the reader started. 0: the game exits.
+class GameEnd : public ReaderProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GameEnd, WhatAReaderStartedEndsWithTheGame) {
     fbx::stopReaderProcess();  // the game below starts its own
-    const std::string path = writeFile("spawn_at_exit.fbx", goodModel);
+    const int signal = GetParam();
+    const std::string path = writeFile("spawn_at_end_" + std::to_string(signal) + ".fbx", goodModel);
     std::fflush(nullptr);
     const pid_t game = fork();
     ASSERT_GE(game, 0);
     if (game == 0) {
         if (!std::freopen("/dev/null", "w", stdout)) _exit(2);
+        // As started from a terminal, whatever the test runner left ignored.
+        if (signal != 0) ::signal(signal, SIG_DFL);
         fbx::setReaderProgram(QV_TEST_READER);
         Sphere record;
         loadDestModel = &record;
         loadModelFile(path);
-        std::exit(record.positions.size() == 9 ? 0 : 1);
+        if (record.positions.size() != 9) _exit(1);
+        if (signal != 0) ::raise(signal);
+        std::exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(game, &status, 0), game);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (signal == 0) {
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {  // the game still ends by its signal
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+    }
     const pid_t child = notedPid(path + ".child");
     ASSERT_GT(child, 0);
     EXPECT_TRUE(goneSoon(child));
 }
+
+INSTANTIATE_TEST_SUITE_P(ByExitOrSignal, GameEnd, ::testing::Values(0, SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("Exit") : std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace
