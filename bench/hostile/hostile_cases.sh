@@ -645,9 +645,12 @@ setup_reader_wrapper_children_term() {
     expect_exit=sig15
     check_fn=check_term
 }
+# The game ended by SIGTERM: nothing its reader started is left (and the
+# reader cases' expectations go back to their defaults for the next case).
 check_term() {
     local left
     left=$(survivors)
+    want_lines=1 want_refused=0 want_play=1
     [ -z "$left" ] && { note+=" none left"; return 0; }
     note+=" LEFT RUNNING:$left"
     kill -KILL $left 2>/dev/null
