@@ -30,9 +30,13 @@
 //
 // What the player is shown is what the screen showed, taken from what the
 // frame drew: where the lit image drew the three balls and the level's
-// scenery models, the camera it was drawn from, the sticky ball's grey, the
-// light-shaft overlay, and that the level started again. Nothing else of
-// the game reaches it: not the level's flags, not the physics' velocities.
+// scenery models, of those in the picture, the camera it was drawn from,
+// the sticky ball's grey, the light-shaft overlay, and that the picture
+// showed the balls put back at their start. A draw counts as in the
+// picture unless its model's box lies wholly beyond one side of the lit
+// pass's view (its view and projection); a model hidden behind a wall, or
+// behind another model, still counts. Nothing else of the game reaches the
+// player: not the level's flags, not the physics' velocities or restarts.
 // A frame is handed over reactionSeconds after it was shown.
 //
 // A win is what the screen shows after one: the next level's load picture,
@@ -48,10 +52,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -208,6 +214,7 @@ struct FrameDrawn {
     bool lit = false;
     std::vector<Draw> draws;
     glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
     bool lightShafts = false;
     std::vector<std::pair<unsigned, double>> pictures;  // texture shown, and when
 };
@@ -220,6 +227,126 @@ inline void recordLitDraw(const Sphere& model, int pass) {
 }
 inline void dropArrayDraw(unsigned, unsigned, const float*, const float*, const float*, const float*, const float*,
                           const float*, const std::uint32_t*, int, int) {}
+
+// ---- What a person sees of a frame.
+
+// The box of a model's drawn vertices, in its own space; `drawn` false: it
+// draws nothing; `bounded` false: a vertex is not finite (it may land anywhere).
+struct ModelBox {
+    bool drawn = false;
+    bool bounded = true;
+    glm::vec3 min{0.0f}, max{0.0f};
+};
+inline ModelBox boxOf(const Sphere& model) {
+    static std::map<std::pair<std::uint64_t, unsigned>, ModelBox> known;  // by record and revision
+    const auto key = std::make_pair(model.serial.value(), model.revision);
+    const auto found = known.find(key);
+    if (found != known.end()) return found->second;
+    ModelBox box;
+    const std::size_t count = std::min<std::size_t>(model.vertexCount, model.vertexArray.size() / 4);
+    for (std::size_t i = 0; i < count && !model.indexArray.empty(); ++i) {
+        const glm::vec3 v(model.vertexArray[4 * i], model.vertexArray[4 * i + 1], model.vertexArray[4 * i + 2]);
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            box.bounded = false;
+            continue;
+        }
+        box.min = box.drawn ? glm::min(box.min, v) : v;
+        box.max = box.drawn ? glm::max(box.max, v) : v;
+        box.drawn = true;
+    }
+    if (!box.bounded) box.drawn = true;
+    known.emplace(key, box);
+    return box;
+}
+
+// Whether a draw of `model` through `toClip` (projection, view and the
+// draw's model matrix) is in the picture: false only when it draws nothing
+// or every corner of its box lies beyond one and the same side of the view
+// (left, right, below, above, nearer than the near plane, past the far one).
+inline bool inPicture(const Sphere& model, const glm::mat4& toClip) {
+    const ModelBox box = boxOf(model);
+    if (!box.drawn) return false;
+    if (!box.bounded) return true;
+    int beyond[6] = {};
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 point((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                              (corner & 4) ? box.max.z : box.min.z);
+        const glm::vec4 clip = toClip * glm::vec4(point, 1.0f);
+        const float slack = 1e-6f * (std::fabs(clip.w) + 1.0f);  // within rounding: in the picture
+        beyond[0] += clip.x < -clip.w - slack;
+        beyond[1] += clip.x > clip.w + slack;
+        beyond[2] += clip.y < -clip.w - slack;
+        beyond[3] += clip.y > clip.w + slack;
+        beyond[4] += clip.z < -clip.w - slack;
+        beyond[5] += clip.z > clip.w + slack;
+    }
+    return std::none_of(std::begin(beyond), std::end(beyond), [](int n) { return n == 8; });
+}
+
+// What a person sees in one frame's lit image: the balls and the level's
+// scenery models (`scenery`) that are in the picture, where they were
+// drawn, the camera, the sticky ball's grey and the light shafts. The
+// frame's time, attempt and motion are the harness's to fill in.
+inline Seen seeDraws(const FrameDrawn& drawn, const std::vector<Sphere*>& scenery) {
+    Seen seen;
+    const Sphere* const ballModels[3] = {&gforceBallModel, &glowBallModel, &stickyBallModel};
+    const glm::mat4 toView = drawn.projection * drawn.view;
+    for (const FrameDrawn::Draw& draw : drawn.draws) {
+        if (!inPicture(*draw.record, toView * draw.model)) continue;
+        const glm::vec3 at(draw.model[3]);
+        const auto ball = std::find(std::begin(ballModels), std::end(ballModels), draw.record);
+        if (ball != std::end(ballModels)) {
+            seen.position[ball - std::begin(ballModels)] = at;
+            if (draw.record == &stickyBallModel) seen.stickyBudget = (1.0f - draw.litColor.r) / 0.2f;
+        } else if (std::find(scenery.begin(), scenery.end(), draw.record) != scenery.end()) {
+            seen.scenery.push_back(at);
+        }
+    }
+    const glm::mat4 camera = glm::inverse(drawn.view);
+    seen.eye = glm::vec3(camera[3]);
+    seen.look = -glm::normalize(glm::vec3(camera[2]));
+    // The ball the camera looks at: of those in the picture, the one nearest
+    // its line of sight.
+    float nearest = 1e30f;
+    for (int i = 0; i < 3; ++i) {
+        if (!seen.position[i]) continue;
+        const glm::vec3 toBall = *seen.position[i] - seen.eye;
+        const float offLine = glm::length(toBall - seen.look * glm::dot(toBall, seen.look));
+        if (offLine < nearest) nearest = offLine, seen.current = i;
+    }
+    seen.glowing = drawn.lightShafts;
+    return seen;
+}
+
+// The level started again, as the pictures show it: a ball shows up back
+// where the level's first picture showed it, from further away than it can
+// roll in a frame where it was last in the picture (the frame a restart is
+// made in may show it out of the picture, the camera not yet following it
+// back). Shown the level's pictures in turn, from its first.
+class RestartsSeen {
+public:
+    // The attempt the picture `seen` shows, the picture before having shown `before`.
+    int attemptOf(const Seen& seen, int before) {
+        bool putBack = false;
+        for (int i = 0; i < 3; ++i) {
+            if (!seen.position[i]) continue;
+            if (!start_[i]) start_[i] = seen.position[i];
+            if (last_[i] && glm::length(*seen.position[i] - *last_[i]) > kJump &&
+                glm::length(*seen.position[i] - *start_[i]) < kAtStart)
+                putBack = true;
+            last_[i] = seen.position[i];
+        }
+        return putBack ? before + 1 : before;
+    }
+
+private:
+    // Put back: it moved further than this since it was last seen (no roll
+    // or fall in one frame comes near it) and lies this close to its start.
+    static constexpr float kJump = 2.0f;
+    static constexpr float kAtStart = 0.25f;
+    std::optional<glm::vec3> start_[3];  // where the level's first pictures showed each ball
+    std::optional<glm::vec3> last_[3];   // where each ball was last in the picture
+};
 
 // ---- Play services: the game's own, less GL and sound; what is drawn and
 // shown written into the frame's record.
@@ -242,6 +369,7 @@ public:
         if (pass != PassLit) return;
         frame.lit = true;
         frame.view = viewMatrix;
+        frame.projection = projectionMatrix;
         litDrawsInto = &frame;
         ForwardingPlayServices::drawAllActors(draws, pass);
         litDrawsInto = nullptr;
@@ -275,6 +403,10 @@ struct Outcome {
     int decisions = 0;
     std::string why;                 // when not won
     std::vector<std::string> falls;  // where each attempt ended
+    // The level's first picture, and the first picture the player was told
+    // each later attempt by (attempt 2, 3, ...).
+    Seen firstPicture;
+    std::vector<Seen> attemptPictures;
     Record record;
 };
 
@@ -347,10 +479,13 @@ public:
             runFrame(frames, quiet_);
             outcome.attempts = 1 + services_->restartsInPlay;
             if (services_->restartsInPlay != restartsBefore) {
-                const Seen& last = history.empty() ? Seen() : history.back();
+                const Seen last = history.empty() ? Seen() : history.back();
                 std::ostringstream where;
-                where << "attempt " << outcome.attempts - 1 << " ended at " << (clock_ - start) << " s, ball at ("
-                      << last.ball().x << ", " << last.ball().y << ", " << last.ball().z << ")";
+                where << "attempt " << outcome.attempts - 1 << " ended at " << (clock_ - start) << " s, ball ";
+                if (last.ballSeen())
+                    where << "last seen at (" << last.ball().x << ", " << last.ball().y << ", " << last.ball().z << ")";
+                else
+                    where << "not in the last picture";
                 outcome.falls.push_back(where.str());
                 if (verbose) std::printf("  %s\n", where.str().c_str());
             }
@@ -375,7 +510,11 @@ public:
                 break;
             }
             if (drawn.lit) {
-                history.push_back(see(drawn, frame, level, outcome.attempts, history));
+                const int attemptBefore = history.empty() ? 0 : history.back().attempt;
+                history.push_back(see(drawn, frame, level, history));
+                if (attemptBefore == 0) outcome.firstPicture = history.back();
+                if (attemptBefore > 0 && history.back().attempt != attemptBefore)
+                    outcome.attemptPictures.push_back(history.back());
                 while (static_cast<int>(history.size()) > delayFrames + 1) history.pop_front();
             }
         }
@@ -395,45 +534,25 @@ public:
 private:
     // The frame as a person sees it: from what it drew. `before`: the
     // frames seen before it, newest last.
-    Seen see(const FrameDrawn& drawn, int frame, int level, int attempt, const std::deque<Seen>& before) const {
-        Seen seen;
+    Seen see(const FrameDrawn& drawn, int frame, int level, const std::deque<Seen>& before) {
+        Seen seen = seeDraws(drawn, currentMap != nullptr ? currentMap->getModels() : std::vector<Sphere*>());
         seen.frame = frame;
         seen.time = clock_;
-        seen.attempt = attempt;
         seen.level = level;
-        const Sphere* const ballModels[3] = {&gforceBallModel, &glowBallModel, &stickyBallModel};
-        const std::vector<Sphere*> scenery = currentMap != nullptr ? currentMap->getModels() : std::vector<Sphere*>();
-        for (const FrameDrawn::Draw& draw : drawn.draws) {
-            const glm::vec3 at(draw.model[3]);
-            const auto ball = std::find(std::begin(ballModels), std::end(ballModels), draw.record);
-            if (ball != std::end(ballModels)) {
-                seen.position[ball - std::begin(ballModels)] = at;
-                if (draw.record == &stickyBallModel) seen.stickyBudget = (1.0f - draw.litColor.r) / 0.2f;
-            } else if (std::find(scenery.begin(), scenery.end(), draw.record) != scenery.end()) {
-                seen.scenery.push_back(at);
-            }
-        }
-        const glm::mat4 camera = glm::inverse(drawn.view);
-        seen.eye = glm::vec3(camera[3]);
-        seen.look = -glm::normalize(glm::vec3(camera[2]));
-        // The ball the camera looks at: the one nearest its line of sight.
-        float nearest = 1e30f;
-        for (int i = 0; i < 3; ++i) {
-            const glm::vec3 toBall = seen.position[i] - seen.eye;
-            const float offLine = glm::length(toBall - seen.look * glm::dot(toBall, seen.look));
-            if (offLine < nearest) nearest = offLine, seen.current = i;
-        }
-        seen.glowing = drawn.lightShafts;
+        seen.attempt = restarts_.attemptOf(seen, before.empty() ? 1 : before.back().attempt);
         // Motion: from the frame shown up to kMotionSeconds before, of the
-        // same attempt (a restart puts the balls back: no motion across it).
+        // same attempt (a restart puts the balls back: no motion across it),
+        // for each ball in the picture at both ends.
         const Seen* from = nullptr;
         for (auto it = before.rbegin(); it != before.rend(); ++it) {
-            if (it->attempt != attempt || seen.time - it->time > kMotionSeconds + 1e-6) break;
+            if (it->attempt != seen.attempt || seen.time - it->time > kMotionSeconds + 1e-6) break;
             from = &*it;
         }
         if (from != nullptr)
             for (int i = 0; i < 3; ++i)
-                seen.velocity[i] = (seen.position[i] - from->position[i]) / static_cast<float>(seen.time - from->time);
+                if (seen.position[i] && from->position[i])
+                    seen.velocity[i] =
+                        (*seen.position[i] - *from->position[i]) / static_cast<float>(seen.time - from->time);
         return seen;
     }
 
@@ -463,6 +582,12 @@ private:
         ASSERT_TRUE(glfw2::glfwOpenWindow(gameWindowWidth, gameWindowHeight, 0, 0, 0, 0, 24, 8, GLFW_WINDOW));
         services_ = std::make_unique<HeadlessServices>(playServices());
         setPlayServicesForTesting(services_.get());
+        // The balls' models, as the intro loads them: what is drawn of a ball
+        // and whether it is in the picture comes from them.
+        services_->loadModel(&stickyBallModel, "Common\\sticky.fbx");
+        services_->loadModel(&gforceBallModel, "Common\\Gforce.fbx");
+        services_->loadModel(&glowBallModel, "Common\\glowv1.fbx");
+        restarts_ = RestartsSeen();
         glfw2::glfwSetWindowSizeCallback(onWindowSize);
         glfw2::glfwSetMouseWheelCallback(onMouseWheel);
         glfw2::glfwSetMousePosCallback(onMouseMove);
@@ -488,6 +613,7 @@ private:
 
     // How far back the motion a frame shows is taken from.
     static constexpr double kMotionSeconds = 0.1;
+    RestartsSeen restarts_;
 
     Limits limits_;
     double clock_ = 1000.0;
@@ -506,6 +632,15 @@ inline void expectWonLikeAPerson(const Outcome& outcome, const RouteRunner& play
     EXPECT_LE(outcome.seconds, secondsAtMost);
     EXPECT_FALSE(outcome.record.decisions.empty());
     for (const std::string& breach : limitsBroken(outcome.record)) ADD_FAILURE() << breach;
+    // The player is told of a restart by the picture: one for each the game
+    // made, each in a picture that shows the ball back where the first one did.
+    EXPECT_EQ(outcome.attemptPictures.size(), outcome.falls.size());
+    for (const Seen& picture : outcome.attemptPictures) {
+        const int ball = outcome.firstPicture.current;
+        ASSERT_TRUE(ball >= 0 && picture.position[ball] && outcome.firstPicture.position[ball]);
+        EXPECT_LT(glm::length(*picture.position[ball] - *outcome.firstPicture.position[ball]), 0.25f)
+            << "attempt " << picture.attempt << " told in frame " << picture.frame;
+    }
 }
 
 // One way of playing a level by hand: the player's reaction time and the

@@ -16,6 +16,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -41,25 +42,35 @@ constexpr int kSpaceKey = 32;
 
 enum BallIndex { Heavy = 0, Glowing = 1, Sticky = 2 };
 
-// One frame as the screen showed it.
+// One frame as the screen showed it. Only what was in the picture is
+// here: a ball or a model drawn outside the view is not (unseen reads as
+// unseen, never as a value).
 struct Seen {
     int frame = 0;
-    double time = 0.0;    // game clock when the frame was shown
-    int attempt = 1;      // 1, then one more at every restart (fall or R)
-    int level = 0;        // the level being played
-    int current = Heavy;  // the ball the camera looks at
-    glm::vec3 position[3]{};
+    double time = 0.0;  // game clock when the frame was shown
+    // 1, then one more each time the picture showed the balls put back at
+    // their start (a fall or R).
+    int attempt = 1;
+    int level = 0;     // the level being played
+    int current = -1;  // the ball the camera looks at; -1: no ball in the picture
+    std::optional<glm::vec3> position[3];
     // How each ball moved on screen over the frames shown before this one
-    // (its drawn positions, up to 0.1 s back, never across a restart).
-    glm::vec3 velocity[3]{};
-    glm::vec3 eye{0.0f};               // where the camera stood
-    glm::vec3 look{1.0f, 0.0f, 0.0f};  // which way it looked (unit)
-    float stickyBudget = 0.0f;         // the sticky ball's greyness as a lift budget: 0 white, 5 black
-    bool glowing = false;              // light shafts drawn over the picture
-    std::vector<glm::vec3> scenery;    // where each of the level's scenery models was drawn
+    // (its drawn positions, up to 0.1 s back, never across a restart);
+    // unknown unless the ball was in the picture at both ends.
+    std::optional<glm::vec3> velocity[3];
+    glm::vec3 eye{0.0f};                // where the camera stood
+    glm::vec3 look{1.0f, 0.0f, 0.0f};   // which way it looked (unit)
+    std::optional<float> stickyBudget;  // the sticky ball's greyness as a lift budget: 0 white, 5 black
+    bool glowing = false;               // light shafts drawn over the picture
+    std::vector<glm::vec3> scenery;     // where each of the level's scenery models in the picture was drawn
 
-    glm::vec3 ball() const { return position[current]; }
-    glm::vec3 ballVelocity() const { return velocity[current]; }
+    bool ballSeen() const { return current >= 0 && position[current].has_value(); }
+    // The current ball (only when ballSeen()).
+    glm::vec3 ball() const { return *position[current]; }
+    // Its motion; where none was seen yet the player takes it as lying still.
+    glm::vec3 ballVelocity() const {
+        return ballSeen() ? velocity[current].value_or(glm::vec3(0.0f)) : glm::vec3(0.0f);
+    }
     // Ground direction the camera looks along (what W pushes towards).
     glm::vec2 forward() const {
         const glm::vec2 f(look.x, look.z);
@@ -108,6 +119,11 @@ struct Leg {
     bool space = false;
     bool steer = true;       // false: hands off the movement keys during the leg
     bool turnCamera = true;  // false: the mouse stays still during the leg
+    // When given: what the leg waits on stands here (on the ground), and
+    // the player turns the camera to look at it, past the ball, for the
+    // whole leg, instead of the way the ball goes: what is not in the
+    // picture cannot be watched.
+    std::optional<glm::vec2> lookAt;
     // What the player remembers once the leg is done, for good: a restart
     // does not make it forget.
     std::string remember;
@@ -181,6 +197,8 @@ public:
             hands.wheel = std::clamp(wheelNotches_, -hands_.wheelNotchesPerDecision, hands_.wheelNotchesPerDecision);
             wheelNotches_ -= hands.wheel;
         }
+        // No ball in the picture: nothing to steer by; wait and see.
+        if (!seen.ballSeen()) return hands;
         while (leg_ < static_cast<int>(route_.size()) && leg_ != enteredLeg_) {  // a leg comes up
             enteredLeg_ = leg_;
             restSince_ = -1.0;
@@ -224,6 +242,11 @@ public:
             ++leg_;
             return hands;
         }
+        // Look at what the leg waits on, whether the hands steer or not.
+        if (leg.lookAt) {
+            const glm::vec2 toIt = *leg.lookAt - p;
+            if (glm::length(toIt) > 1e-3f) turnTowards(hands, f, toIt / glm::length(toIt), kLookWithin, now);
+        }
         // Hands off while a rest has the ball lying where it should: it settles.
         if (!leg.steer || (leg.restSeconds > 0.0f && restSince_ >= 0.0)) return hands;
 
@@ -249,15 +272,8 @@ public:
 
         // Look the way the ball goes: turn the camera towards the target when
         // it is well off to one side.
-        if (leg.turnCamera && distance > 3.0f) {
-            const glm::vec2 way = toTarget / distance;
-            const float angle = std::atan2(f.x * way.y - f.y * way.x, glm::dot(f, way));  // + : target to the right
-            if (std::fabs(angle) > glm::radians(20.0f)) {
-                const int reach = hands_.mousePixelsPerDecision;
-                hands.mouseX = std::clamp(static_cast<int>(glm::degrees(angle) / kDegreesPerPixel), -reach, reach);
-                turns_.push_back({now, now + hands_.decisionInterval, hands.mouseX});
-            }
-        }
+        if (leg.turnCamera && !leg.lookAt && distance > 3.0f)
+            turnTowards(hands, f, toTarget / distance, glm::radians(20.0f), now);
         return hands;
     }
 
@@ -275,6 +291,21 @@ private:
         double start, end;  // the hand moves evenly through this time
         int pixels;
     };
+
+    // A look that puts what is watched this close to the middle of the
+    // picture (which shows some 37 degrees either side).
+    static constexpr float kLookWithin = 10.0f * 3.14159265f / 180.0f;
+
+    // The hand on the mouse turns the camera from looking along `f` towards
+    // `way` (both on the ground, unit), when they are more than `within`
+    // apart, as far as one decision's reach.
+    void turnTowards(Hands& hands, glm::vec2 f, glm::vec2 way, float within, double now) {
+        const float angle = std::atan2(f.x * way.y - f.y * way.x, glm::dot(f, way));  // + : to the right
+        if (std::fabs(angle) <= within) return;
+        const int reach = hands_.mousePixelsPerDecision;
+        hands.mouseX = std::clamp(static_cast<int>(glm::degrees(angle) / kDegreesPerPixel), -reach, reach);
+        turns_.push_back({now, now + hands_.decisionInterval, hands.mouseX});
+    }
 
     // Radians the hands have turned the camera that the frame shown at
     // `seenTime` cannot show yet.

@@ -7,6 +7,7 @@
 // header of the game is included, so it can use nothing but what the player
 // is shown (human_player.h) and the level's layout, the map a person learns.
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "human_player.h"
@@ -19,22 +20,25 @@ using human::Seen;
 using namespace level1_layout;
 
 // The bridge as the player sees it slide: the scenery model drawn in the
-// slot (its start's x and height), by its z; far south when not in sight.
-float seenBridgeZ(const Seen& seen) {
+// slot (its start's x and height), by its z; nothing while it is out of the
+// picture.
+std::optional<float> seenBridgeZ(const Seen& seen) {
     for (const glm::vec3& at : seen.scenery)
         if (std::fabs(at.x - bridgeStart.x) < 0.5f && std::fabs(at.y - bridgeStart.y) < 0.5f) return at.z;
-    return -100.0f;
+    return std::nullopt;
 }
 
-// Out: as far north as the slot lets it go (the model is drawn where the
-// bridge stood a step before).
+// Out: seen as far north as the slot lets it go (the model is drawn where
+// the bridge stood a step before).
 bool bridgeOut(const Seen& seen, double /*now*/) {
-    return seenBridgeZ(seen) >= static_cast<float>(bridgeEndZ - 2 * bridgeStep);
+    const std::optional<float> z = seenBridgeZ(seen);
+    return z && *z >= static_cast<float>(bridgeEndZ - 2 * bridgeStep);
 }
 
 // The way a person takes: round the other two balls, west onto the button
-// spur, south to the button, rest there until the bridge has slid out, back
-// north onto the start pad, south over the bridge, east over G1, south past
+// spur, south to the button, rest there, the camera turned north up the
+// slot to watch the bridge, until it has slid out, back north onto the
+// start pad, south over the bridge, east over G1, south past
 // the crates into the goal pit.
 std::vector<Leg> levelOneRoute() {
     std::vector<Leg> route;
@@ -47,6 +51,7 @@ std::vector<Leg> levelOneRoute() {
     leg("to the button", {-15.6f, -60.0f}, 3.0f, 0.6f, 0.6f);
     Leg* wait = leg("rest on the button", {-15.6f, -60.0f}, 1.0f, 1.2f);
     wait->until = bridgeOut;
+    wait->lookAt = glm::vec2(bridgeStart.x, static_cast<float>(bridgeEndZ));
     leg("back north", {-21.0f, -50.0f}, 6.0f, 2.0f);
     leg("north along the spur", {-21.0f, 1.0f}, 7.0f, 2.0f);
     leg("line up with the bridge", {-11.35f, 2.0f}, 3.0f, 0.5f, 0.6f);
@@ -118,7 +123,7 @@ TEST(PersonLimits, EveryLimitIsCheckedFromTheRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reactions, Level1ByHand,
-                         // Game time measured: 79.1 s at 0.2 s, 80.5 s at 0.3 s; half as much again allowed.
+                         // Game time measured: 79.6 s at 0.2 s, 80.0 s at 0.3 s; half as much again allowed.
                          testing::Values(human::HandRun{"", 0.2, 120.0}, human::HandRun{"", 0.3, 125.0}),
                          human::handRunName);
 

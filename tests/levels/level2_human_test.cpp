@@ -10,6 +10,7 @@
 // is shown (human_player.h) and the level's layout, the map a person learns.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "human_player.h"
@@ -23,14 +24,14 @@ using namespace level2_layout;
 
 // What a person sees of the machinery: how high the lift and platforms A, B
 // and C stand, by the height their models are drawn at (each where its part
-// starts, across the ground).
+// starts, across the ground); nothing while the part is out of the picture.
 enum Part { Lift, A, B, C };
-float height(const Seen& seen, Part part) {
-    const glm::vec3 starts[] = {liftStart, platformAStart, platformBStart, platformCStart};
-    const glm::vec2 ground(starts[part].x, starts[part].z);
+const glm::vec3 partStarts[] = {liftStart, platformAStart, platformBStart, platformCStart};
+glm::vec2 ground(Part part) { return {partStarts[part].x, partStarts[part].z}; }
+std::optional<float> height(const Seen& seen, Part part) {
     for (const glm::vec3& at : seen.scenery)
-        if (glm::length(glm::vec2(at.x, at.z) - ground) < 0.5f) return at.y;
-    return 0.0f;
+        if (glm::length(glm::vec2(at.x, at.z) - ground(part)) < 0.5f) return at.y;
+    return std::nullopt;
 }
 
 // A platform's top is level with the floor when its centre stands this high.
@@ -45,7 +46,10 @@ constexpr float levelCentre = floorTop - platformHalfExtents.y;
 // far from level. What it sees is as old as the time since it was shown.
 constexpr float platformSpeed = 0.6f;
 constexpr float heavyReach = 1.5f + 1.16f;  // from the button's middle, for the heavy ball
-bool timeToLeave(const Seen& s, double now, float platform, bool rising, glm::vec2 button, glm::vec2 exitWay) {
+bool timeToLeave(const Seen& s, double now, std::optional<float> seenHeight, bool rising, glm::vec2 button,
+                 glm::vec2 exitWay) {
+    if (!seenHeight) return false;  // not in the picture: keep watching
+    const float platform = *seenHeight;
     const float age = static_cast<float>(now - s.time);
     const float toLevel = (rising ? levelCentre - platform : platform - levelCentre) / platformSpeed - age;
     const glm::vec2 p(s.ball().x, s.ball().z), v(s.ballVelocity().x, s.ballVelocity().z);
@@ -55,30 +59,42 @@ bool timeToLeave(const Seen& s, double now, float platform, bool rising, glm::ve
     return toLevel <= rollOut + 0.5f;
 }
 
+// The platforms' heights as the player saw them when it left the see-saw
+// button (that picture 0.2 or 0.3 s old; they move on while the ball rolls
+// off the button, and stay once it is off).
+std::optional<float> centresWhenLeft[4];
+
 std::vector<Leg> levelTwoRoute() {
     std::vector<Leg> route;
     const auto leg = [&route](const char* name, glm::vec2 target, float speed, float radius, float arriveSpeed = 1e9f) {
         return human::addLeg(route, name, target, speed, radius, arriveSpeed);
     };
-    const auto rest = [&route](const char* name, glm::vec2 at, std::function<bool(const Seen&, double)> until) {
+    // A rest in a button's seat, watching `part` until `until` says go.
+    const auto rest = [&route](const char* name, glm::vec2 at, Part part,
+                               std::function<bool(const Seen&, double)> until) {
         Leg l;
         l.name = name;
         l.target = at;
         l.arriveRadius = 3.0f;
         l.steer = false;  // hands off: the seat holds the ball
+        l.lookAt = ground(part);
         l.until = std::move(until);
         route.push_back(l);
     };
     const glm::vec2 liftButton(liftButtonAt.x, liftButtonAt.z), pairButton(pairButtonAt.x, pairButtonAt.z),
         seeSawButton(seeSawButtonAt.x, seeSawButtonAt.z), wallStop(wallStopAt.x, wallStopAt.z);
 
-    // The lift: west to its button's seat and rest there until it is up.
+    // The lift: west to its button's seat and rest there, the camera turned
+    // east to watch the lift, until it is up.
     leg("off the pad's middle", {4.0f, 4.5f}, 3.0f, 1.0f);
     leg("west along the corridor", {-56.0f, 4.0f}, 8.0f, 2.0f);
     leg("south into the button room", {-56.6f, -14.0f}, 5.0f, 1.5f);
     leg("into the lift button's seat", liftButton, 2.0f, 0.8f, 0.8f);
     // Up at -1.8, drawn where it stood a step (0.01) before.
-    rest("rest on the lift button", liftButton, [](const Seen& s, double) { return height(s, Lift) >= -1.82f; });
+    rest("rest on the lift button", liftButton, Lift, [](const Seen& s, double) {
+        const std::optional<float> lift = height(s, Lift);
+        return lift && *lift >= -1.82f;
+    });
     // Back east, over the lift, K1 and the link into the east hall.
     leg("out of the seat", {-56.6f, -12.0f}, 4.0f, 1.5f);
     leg("north to the corridor", {-56.0f, 4.0f}, 6.0f, 2.0f);
@@ -89,16 +105,19 @@ std::vector<Leg> levelTwoRoute() {
     leg("east along the link", {40.0f, -36.0f}, 8.0f, 2.0f);
     leg("over the platform switch", {platformSwitchAt.x, platformSwitchAt.z}, 6.0f, 0.8f);
     // The platforms: the pair button until A is level, the see-saw button
-    // until B is level (C comes up with it).
+    // until B is level (C comes up with it), each watched from its button.
     leg("round to the pair button", {57.0f, -49.0f}, 6.0f, 1.5f);
     leg("into the pair button's seat", pairButton, 2.0f, 0.8f, 0.8f);
-    rest("rest on the pair button", pairButton, [pairButton](const Seen& s, double now) {
+    rest("rest on the pair button", pairButton, A, [pairButton](const Seen& s, double now) {
         return timeToLeave(s, now, height(s, A), true, pairButton, glm::vec2(0.0f, 1.0f));
     });
     leg("off the pair button", {48.0f, -46.0f}, 4.0f, 0.8f);
     leg("into the see-saw button's seat", seeSawButton, 2.0f, 0.8f, 0.8f);
-    rest("rest on the see-saw button", seeSawButton, [seeSawButton](const Seen& s, double now) {
-        return timeToLeave(s, now, height(s, B), false, seeSawButton, glm::vec2(1.0f, 0.0f));
+    rest("rest on the see-saw button", seeSawButton, B, [seeSawButton](const Seen& s, double now) {
+        const bool go = timeToLeave(s, now, height(s, B), false, seeSawButton, glm::vec2(1.0f, 0.0f));
+        if (go)
+            for (const Part part : {A, B, C}) centresWhenLeft[part] = height(s, part);
+        return go;
     });
     leg("off the see-saw button", {56.0f, -44.0f}, 4.0f, 1.5f);
     leg("south in the hall", {55.0f, -57.0f}, 5.0f, 1.5f);
@@ -139,23 +158,25 @@ namespace {
 class Level2ByHand : public FreshGlobalsTest, public testing::WithParamInterface<human::HandRun> {};
 
 TEST_P(Level2ByHand, WonWithinThreeAttempts) {
+    for (std::optional<float>& centre : centresWhenLeft) centre.reset();
     human::PlayedByHand hand(levelTwoRoute(), GetParam());
     const human::Outcome outcome = hand.play(2);
     EXPECT_EQ(currentLevel, 3);
-    // The platform tops as the player last saw them (they stay once it is
-    // off the buttons).
-    const Seen& last = hand.player.lastSeen();
-    std::printf(
-        "level 2 by hand at %.2f s: %s in %.1f s, %d attempt(s); platform tops A %.3f B %.3f C %.3f "
-        "(floor %.2f)\n",
-        GetParam().reactionSeconds, outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts,
-        height(last, A) + platformHalfExtents.y, height(last, B) + platformHalfExtents.y,
-        height(last, C) + platformHalfExtents.y, floorTop);
+    // The platform tops as the player saw them when it left the buttons.
+    std::printf("level 2 by hand at %.2f s: %s in %.1f s, %d attempt(s); platform tops", GetParam().reactionSeconds,
+                outcome.won ? "won" : "lost", outcome.seconds, outcome.attempts);
+    for (const Part part : {A, B, C}) {
+        if (centresWhenLeft[part])
+            std::printf(" %c %.3f", "LABC"[part], *centresWhenLeft[part] + platformHalfExtents.y);
+        else
+            std::printf(" %c unseen", "LABC"[part]);
+    }
+    std::printf(" (floor %.2f)\n", floorTop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reactions, Level2ByHand,
-                         // Game time measured: 187.6 s at 0.2 s, 186.1 s at 0.3 s; half as much again allowed.
-                         testing::Values(human::HandRun{"", 0.2, 285.0}, human::HandRun{"", 0.3, 280.0}),
+                         // Game time measured: 192.6 s at 0.2 s, 182.1 s at 0.3 s; half as much again allowed.
+                         testing::Values(human::HandRun{"", 0.2, 290.0}, human::HandRun{"", 0.3, 275.0}),
                          human::handRunName);
 
 }  // namespace

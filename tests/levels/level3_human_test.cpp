@@ -133,7 +133,7 @@ TEST_P(Level3ByHand, WonWithinThreeAttempts) {
 
 INSTANTIATE_TEST_SUITE_P(WaysAndReactions, Level3ByHand,
                          // Game time measured, shaft last: 129.1 s at 0.2 s, 127.0 s at 0.3 s; shaft
-                         // first: 146.8 s at 0.2 s, 137.3 s at 0.3 s. Half as much again allowed.
+                         // first: 147.4 s at 0.2 s, 134.9 s at 0.3 s. Half as much again allowed.
                          testing::Values(human::HandRun{"ShaftLast", 0.2, 195.0},
                                          human::HandRun{"ShaftLast", 0.3, 195.0},
                                          human::HandRun{"ShaftFirst", 0.2, 225.0},
