@@ -88,14 +88,6 @@ std::string describe(int status) {
     return "status " + std::to_string(status);
 }
 
-// This process's address space in bytes.
-std::uint64_t addressSpace() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) << 10;
-    return 0;
-}
-
 void setLimit(int resource, std::uint64_t mebibytes) {
     struct rlimit limit {};
     limit.rlim_cur = limit.rlim_max = mebibytes << 20;
@@ -243,6 +235,14 @@ TEST(OutOfMemoryEnd, StopsWhatTheModelReaderStarted) {
 // ---------------------------------------------------------------- the heaps
 
 #if QV_REAL_ALLOCATOR
+// This process's address space in bytes.
+std::uint64_t addressSpace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) << 10;
+    return 0;
+}
+
 // Address space that 16 threads add when they allocate at the same time
 // (the C library makes a thread a heap of its own when the heap it would
 // use is busy) and each holds a block while the others run. Their stacks
