@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,12 +85,18 @@ void addStep(LineBuffer& line) {
 }
 
 [[noreturn]] void endOutOfMemory() {
+    // One line however many threads run out at once: the first ends the
+    // process, the others wait for that.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;) ::pause();
     // Lines the console still holds go first, then the game's own.
     std::fflush(stdout);
     char line[256];
     const unsigned long length = outOfMemoryLine(line, sizeof line);
     for (unsigned long done = 0; done < length;) {
         const ssize_t wrote = ::write(STDOUT_FILENO, line + done, length - done);
+        if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) break;
         done += static_cast<unsigned long>(wrote);
     }

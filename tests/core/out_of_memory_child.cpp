@@ -2,9 +2,10 @@
 // handler installed first, a console line still buffered, then memory runs
 // out the way the case named by the first argument says, with nothing that
 // catches it on the way out but what the game's own code catches.
-//   main | thread | noexcept       a std::bad_alloc thrown on the entry's
-//                                  thread, on another, or out of a function
-//                                  that may not throw
+//   main | thread | threads | noexcept
+//                                  a std::bad_alloc thrown on the entry's
+//                                  thread, on another, on eight at once, or
+//                                  out of a function that may not throw
 //   file PATH                      PATH read whole by the game's file reader
 //                                  with 64 MiB of address space to spare
 //   picture PATH                   PATH loaded as a picture with 16 MiB to spare
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +66,18 @@ int main(int argc, char** argv) {
         throwBadAlloc();
     } else if (how == "thread") {
         std::thread([] { throwBadAlloc(); }).join();
+    } else if (how == "threads") {
+        // Eight at once, as near as they can be started together.
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back([&go] {
+                while (!go.load()) {
+                }
+                throwBadAlloc();
+            });
+        go = true;
+        for (std::thread& thread : threads) thread.join();
     } else if (how == "noexcept") {
         mayNotThrow();
     } else if (how == "file") {

@@ -168,7 +168,7 @@ TEST(OutOfMemoryEnd, OneLineAndStatusOne) {
     // reader (its own cap set above it) with 64 MiB to spare.
     const std::string bigFile = sparseFile("big", std::uint64_t{1} << 30);
     ASSERT_FALSE(bigFile.empty());
-    std::vector<std::vector<std::string>> cases = {{"main"}, {"thread"}, {"noexcept"}};
+    std::vector<std::vector<std::string>> cases = {{"main"}, {"thread"}, {"threads"}, {"noexcept"}};
     if (QV_REAL_ALLOCATOR) cases.push_back({"file", bigFile});
     for (const std::vector<std::string>& arguments : cases) {
         const ChildEnd end = runEntry(arguments);
