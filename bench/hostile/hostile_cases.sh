@@ -714,3 +714,109 @@ killed_21() {
 }
 scenario_killed_21_any() { killed_21 0; }
 scenario_killed_21_served() { killed_21 30; }
+
+# ---------------------------------------------------------------- too little memory
+# The game under an address-space limit (ulimit -v) of several sizes, with the
+# C library's per-thread heaps capped as the game caps them, and three sizes
+# without the cap (MALLOC_ARENA_MAX at the C library's own default, 8 per
+# processor, which the game then leaves alone). Each run plays level 1, or
+# ends with the one line "Out of memory while ..." and exit 1: never an abort,
+# never an end without a word. A crash inside the GL driver itself (its own
+# allocation failing where it cannot say so: a segfault, noted with the
+# library the kernel's line names; or its shader compiler's "LLVM ERROR"
+# and abort) holds, noted as such: the game cannot speak for the driver.
+# Capped, the game plays from about 700 MiB up: from 1000 MiB it must.
+for mib in 300 700 1000 1200 1800 2600; do
+    all_cases+=("as_${mib}|memory||")
+    eval "setup_as_${mib}() { launch_limits=--as=$((mib << 20)); check_fn=check_memory; must_play=$((mib >= 1000)); }"
+done
+for mib in 1000 1200 1800; do
+    all_cases+=("as_${mib}_uncapped|memory||")
+    eval "setup_as_${mib}_uncapped() { launch_limits=--as=$((mib << 20)); launch_env=MALLOC_ARENA_MAX=$((8 * $(nproc)));
+                                       check_fn=check_memory; }"
+done
+kernel_lines=0 must_play=0
+scenario_memory() {
+    kernel_lines=$(dmesg 2>/dev/null | wc -l)
+    scenario_play
+    alive && return  # it plays: Escape, exit 0
+    local pid=$game_pid
+    finish 5
+    grep -q "^Out of memory while" "$console" && expect_exit=1
+    [ "$exit_code" = sig11 ] && memory_segfault "$pid"
+    # The GL driver's shader compiler (LLVM) ends the process itself when
+    # it cannot map the code it made, with a line of its own.
+    if [ "$exit_code" = sig6 ] && grep -q "^LLVM ERROR: " "$console"; then
+        note+=" aborted inside the GL driver: $(grep -m1 "^LLVM ERROR: " "$console")"
+        expect_exit=sig6
+    fi
+}
+# The kernel's line for a segfault of the game's (a thread of the game, by
+# its name and number), when the kernel log can be read: in a GL driver
+# library the crash is the driver's own, and holds.
+memory_segfault() {  # the game's process id
+    local line
+    line=$(dmesg 2>/dev/null | tail -n +"$((kernel_lines + 1))" | grep -E "(quorvane|llvmpipe)[^[]*\[[0-9]+\]: segfault" |
+           awk -v pid="$1" 'match($0, /\[[0-9]+\]: segfault/) {
+               tid = substr($0, RSTART + 1, RLENGTH - 12) + 0; if (tid >= pid && tid < pid + 400) { print; exit } }')
+    if [ -z "$line" ]; then
+        note+=" SIGSEGV, kernel log not readable or silent"
+    elif printf '%s' "$line" | grep -qE " in (libgallium|swrast_dri|libLLVM|libGLX_mesa|libglapi|kms_swrast)"; then
+        note+=" SIGSEGV inside the GL driver:$(printf '%s' "$line" | sed -n 's/.*\( in [^[ ]*\).*/\1/p')"
+        expect_exit=sig11
+    else
+        note+=" SIGSEGV:$(printf '%s' "$line" | sed -n 's/.*\( in [^[ ]*\).*/\1/p')"
+    fi
+}
+# One line and no more when memory ran out; the level played otherwise.
+check_memory() {
+    local lines played=$must_play
+    must_play=0
+    lines=$(grep -c "^Out of memory while" "$console")
+    [ "$played" = 1 ] && [ "$exit_code" != 0 ] && { note+=" did not play"; return 1; }
+    case $exit_code in
+    0) [ -n "$play_ms" ] || return 1
+       note+=" played" ;;
+    1) note+=" out of memory: $(grep -m1 "^Out of memory while" "$console" | cut -c1-110)"
+       [ "$lines" -eq 1 ] || { note+=" ($lines lines)"; return 1; } ;;
+    esac
+    note+=" $(awk -F': ' '/Maximum resident/ { printf "%d MB resident", $2 / 1024 }' "$time_file")"
+    return 0
+}
+
+# ---------------------------------------------------------------- other limits
+# A data limit (private writable memory, where the C library's heaps and the
+# GL driver's buffers live; the address space reserved but not yet writable
+# does not count): plays, or the one line and exit 1, as above.
+for mib in 300 500 700; do
+    all_cases+=("data_${mib}|memory||")
+    eval "setup_data_${mib}() { launch_limits=--data=$((mib << 20)); check_fn=check_memory; }"
+done
+# No memory may be locked.
+all_cases+=("memlock_0|play||")
+setup_memlock_0() { launch_limits="--memlock=0"; }
+# Few processes for the game's user, threads counted (root is not held by the
+# limit: the game runs as nobody, in a tree of its own). With 1 no thread can
+# start: the model reader cannot be started (one line, models read in the
+# game), and the software GL driver, whose rasteriser threads do not start,
+# waits for them for ever while the window is made (a fault of the driver's:
+# the case hangs). With 16 and 32 the game plays.
+all_cases+=("nproc_1|play||" "nproc_16|play||" "nproc_32|play||")
+nproc_setup() {
+    chown -R 65534:65534 "$tree"
+    launch_user=65534 launch_env="HOME=/nonexistent" launch_limits="--nproc=$1"
+}
+setup_nproc_1() { nproc_setup 1; }
+setup_nproc_16() { nproc_setup 16; }
+setup_nproc_32() { nproc_setup 32; }
+# 30 s of CPU time (60 s before the kill): the kernel ends the game by
+# SIGXCPU some 20 s into the run, wherever it is; nothing of a new file is
+# left.
+all_cases+=("cpu_30|cpu||")
+setup_cpu_30() { launch_limits="--cpu=30:60"; expect_exit=sig24; check_fn=check_no_part_file; }
+scenario_cpu() {
+    scenario_play
+    alive && { to_play 1; to_play 1; }
+    finish 60
+    note+=" ended after ${run_s}s"
+}

@@ -440,6 +440,11 @@ void setReaderProgram(const std::string& path) { programOverride = path; }
 std::string readerProgram() { return program(); }
 void stopReaderProcess() { stopReader(); }
 
+void stopReaderGroupAtOnce() {
+    const pid_t group = readerGroupForSignals;
+    if (group > 0) ::kill(-group, SIGKILL);
+}
+
 bool readSceneIsolated(const std::string& hostPath, Scene& scene, std::string& error, bool& readerUnavailable) {
     scene.root = Node();
     readerUnavailable = false;
