@@ -56,7 +56,7 @@ void removeLeftNewFiles(const std::string& target) {
     if (!entries) return;
     while (const dirent* entry = ::readdir(entries)) {
         pid_t process = 0;
-        if (!isPartFileName(entry->d_name, prefix, process) || process == ::getpid()) continue;
+        if (!isPartFileName(entry->d_name, prefix, process)) continue;
         if (::kill(process, 0) == 0 || errno != ESRCH) continue;
         ::unlinkat(::dirfd(entries), entry->d_name, 0);
     }

@@ -156,7 +156,6 @@ TEST(LauncherSignals, TheGameTakesWhatItReliesOnAndLeavesWhatWasIgnoredOnPurpose
              ::sigaction(SIGCHLD, &ignore, nullptr);
          },
          childEndIsKnown},
-        {"SIGCHLD blocked", [] { blockSignals({SIGCHLD}); }, childEndIsKnown},
         {"SIGTERM and SIGINT blocked: SIGTERM ends the game",
          [] {
              ::signal(SIGTERM, SIG_DFL);

@@ -97,8 +97,7 @@ protected:
 // was writing and the reader's group go with it. A note forgotten (the file
 // has its final name by then) leaves its file alone.
 TEST_F(SignalExitTest, EachHandledSignalEndsTheGameAndUndoesWhatItLeaves) {
-    const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1,
-                           SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU};
+    const int signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU};
     for (int number : signals) {
         SCOPED_TRACE(sigabbrev_np(number));
         const std::string part = file("cooked.bin.1-0.part"), done = file("cooked.bin.1-1.part");
@@ -162,7 +161,8 @@ TEST_F(SignalExitTest, ASignalWhileHeldComesOnceTheStepsAreDone) {
         SCOPED_TRACE(c.what);
         const pid_t group = startGroup();
         const int status = runGame([&] {
-            if (c.otherThread) std::thread([] {
+            if (c.otherThread)
+                std::thread([] {
                     for (;;) ::pause();
                 }).detach();
             {
