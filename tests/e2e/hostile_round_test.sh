@@ -8,7 +8,10 @@
 # process's own: stdout closed, the console into `head -n 1`, a file-size
 # limit of 16 KiB through a level start, the game started from a repository's
 # root by its full path, and a game with no run-time tree anywhere (one line,
-# exit 1). The whole round runs from bench/hostile.
+# exit 1). Then signals: SIGTERM the moment a level start writes its new file
+# of "cooked.bin" (the game ends by it and leaves nothing of the file), and a
+# game started with SIGCHLD ignored whose reader program exits at once (the
+# line still says how it ended). The whole round runs from bench/hostile.
 # Usage: hostile_round_test.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR
 set -u
 binary=$1 data=$2 out=$3
@@ -18,7 +21,7 @@ while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do numbe
 here=$(dirname "$(realpath "$0")")
 "$here/../../bench/hostile/hostile_round.sh" "$binary" "$data" "$out" "$number" \
     pic_65535x1_intropic mesh_fan50k_l1 cooked_folder wav_ffffffff_menu shader_linkloop_simple_frag \
-    reader_exit0 no_tree stdout_closed stdout_head from_repo_root fsize_16k
+    reader_exit0 no_tree stdout_closed stdout_head from_repo_root fsize_16k cook_TERM reader_exit0_sigchld_ignored
 results="$out/results.tsv"
 [ -f "$results" ] || { echo "no results"; exit 1; }
 cat "$results"
@@ -26,7 +29,7 @@ cases=$(($(wc -l <"$results") - 1))
 held=$(awk -F'\t' 'NR > 1 && $2 == "yes"' "$results" | wc -l)
 echo "$held of $cases cases held"
 status=0
-[ "$cases" -eq 11 ] && [ "$held" -eq "$cases" ] || status=1
+[ "$cases" -eq 13 ] && [ "$held" -eq "$cases" ] || status=1
 # The line each case must print, and how often at most: once for each time
 # the file is read (the fragment shader serves two programs); a level refused
 # once for one press of its key.
@@ -44,5 +47,6 @@ no_tree|1|No run-time tree (shader sources and the folder Common) in
 from_repo_root|1|_from_repo_root.root/build/data (the working directory holds none)
 fsize_16k|1|Could not cook the level mesh through cooked.bin (File too large): building it from memory
 reader_exit0|1|quorvane_fbx_reader exited with status 0 when started): reading models in the game process
+reader_exit0_sigchld_ignored|1|quorvane_fbx_reader exited with status 0 when started): reading models in the game process
 LINES
 exit $status
