@@ -870,7 +870,8 @@ check_reader_gone() {
 asan_game=${ASAN_GAME:-$(realpath -m "$(dirname "$binary")/../../../build-asan/src/core/quorvane")}
 all_cases+=("asan_no_tree|quick_exit|No run-time tree|" "asan_no_display|quick_exit|Could not init GLFW!|")
 use_asan_game() {
-    [ -x "$asan_game" ] && return 0
+    # Without stdbuf, whose preloaded library the sanitizer refuses to follow.
+    [ -x "$asan_game" ] && launch_buffered=yes && return 0
     note+=" skipped: no sanitizer game at $asan_game"
     launch_program=/bin/true
     expect_exit=0 want=""  # run_case's own

@@ -116,10 +116,12 @@ Reader reader;
 // names its group.
 int stopReader() {
     int status = 0;
-    signal_exit::setGroupToStop(0);
     if (reader.socket >= 0) close(reader.socket);
     if (reader.pid > 0) {
         if (::kill(-reader.pid, SIGKILL) != 0) ::kill(reader.pid, SIGKILL);
+        // The signal exit kills the group until here; once reaped, its
+        // number may be handed to another program.
+        signal_exit::setGroupToStop(0);
         while (waitpid(reader.pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
