@@ -105,7 +105,8 @@ scenario_destroy_play() {
     sleep 2
     destroy_now
 }
-# Signals at each phase: the game has no handlers, so it ends by the signal.
+# Signals at each phase: the game ends by the signal (its handler, once it
+# has one, undoes what the game leaves and raises the signal again).
 signal_at() {  # signal, phase
     case $2 in
     intro) wait_for_window; sleep 3 ;;
@@ -819,4 +820,178 @@ scenario_cpu() {
     alive && { to_play 1; to_play 1; }
     finish 60
     note+=" ended after ${run_s}s"
+}
+
+# ---------------------------------------------------------------- signals at the cook, and what a launcher left
+# A signal the moment the level start's new file of "cooked.bin" appears:
+# the game ends by it, and neither a part file nor a "cooked.bin" is left
+# (the tree copy starts without one, so a "cooked.bin" means the signal came
+# after the rename: the case missed its moment and does not count as held).
+# Level 1's own mesh cooks in 4 to 12 ms, which a watcher on a busy machine
+# misses; a sphere of 200,000 triangles in its place keeps the file there
+# for longer. Bash alone watches, so that it calls no program.
+cook_wide() { mk mesh sphere200k "$data_dir/Common/Map01/testK.fbx" "$tree/Common/Map01/testK.fbx"; }
+signal_at_cook() {  # signal; notes the file it saw in $case_dir/caught
+    local part until=$((SECONDS + 60))
+    rm -f "$case_dir/caught"
+    while kill -0 "$game_pid" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do
+        for part in "$tree"/cooked.bin.*.part; do
+            [ -e "$part" ] || continue
+            kill "-$1" "$game_pid"
+            echo "${part##*/}" >"$case_dir/caught"
+            return
+        done
+    done
+}
+# Level 1 started with the watcher at work; the game ended by it.
+cook_signalled() {  # signal
+    hold 1 0.3 &
+    local holding=$!
+    signal_at_cook "$1"
+    wait "$holding"
+    finish 10
+}
+# What a signal during the cook left: 0 when nothing.
+cook_left() {
+    local parts
+    parts=$(find "$tree" -maxdepth 1 -name 'cooked.bin.*.part' | wc -l)
+    [ -s "$case_dir/caught" ] || { note+=" never saw the new file"; return 1; }
+    [ "$parts" -eq 0 ] || { note+=" $parts part file(s) left"; return 1; }
+    [ ! -e "$tree/cooked.bin" ] || { note+=" signal after the rename (missed the cook)"; return 1; }
+}
+cook_signals=(TERM INT HUP QUIT USR1 USR2 ALRM XCPU)
+for sig in "${cook_signals[@]}"; do
+    all_cases+=("cook_$sig|cook_$sig||")
+    eval "setup_cook_$sig() { cook_wide; expect_exit=sig$(kill -l "$sig"); check_fn=cook_left; }"
+    eval "scenario_cook_$sig() { to_menu && cook_signalled $sig; }"
+done
+# The same ten times in one tree, each game a new start.
+all_cases+=("cook_TERM_x10|cook_TERM_x10||")
+setup_cook_TERM_x10() { cook_wide; expect_exit=sig15; check_fn=check_cook_x10; }
+scenario_cook_TERM_x10() {
+    local round held=0 missed=0
+    for round in $(seq 1 10); do
+        [ "$round" -gt 1 ] && launch
+        to_menu || break
+        cook_signalled TERM
+        if cook_left; then held=$((held + 1)); else missed=$((missed + 1)); fi
+        rm -f "$tree/cooked.bin"
+    done
+    note+=" $held of 10 ended in the cook with nothing left"
+    cook_x10_held=$held
+}
+check_cook_x10() { [ "${cook_x10_held:-0}" -eq 10 ]; }
+# Killed outright during the cook, the game leaves its new file; the next
+# game's level start in the tree removes it.
+all_cases+=("cook_KILL_then_next|cook_KILL_then_next||")
+setup_cook_KILL_then_next() { cook_wide; check_fn=check_killed_part_removed; }
+scenario_cook_KILL_then_next() {
+    to_menu || return
+    cook_signalled KILL
+    killed_parts=$(find "$tree" -maxdepth 1 -name 'cooked.bin.*.part' | wc -l)
+    note+=" killed ($exit_code): $killed_parts part file(s) left, then"
+    exit_code=""
+    launch
+    to_menu && to_play 1
+}
+check_killed_part_removed() {
+    [ "${killed_parts:-0}" -ge 1 ] || { note+=" (the kill missed the cook)"; return 1; }
+    check_no_part_file
+}
+# Stopped the moment the new file appears, for 3 s, then let go on: the
+# level plays and the file takes its name.
+all_cases+=("cook_STOP_CONT|cook_STOP_CONT||")
+setup_cook_STOP_CONT() { cook_wide; check_fn=check_cook_stop; }
+scenario_cook_STOP_CONT() {
+    to_menu || return
+    hold 1 0.3 &
+    local holding=$!
+    signal_at_cook STOP
+    wait "$holding"
+    sleep 3
+    kill -CONT "$game_pid"
+    wait_for_text "Starting PhysX" 1 30 && play_ms=$(($(now_ms) - start_ms))
+    sleep 2
+    hold m 0.3
+    sleep 1
+}
+check_cook_stop() {
+    [ -s "$case_dir/caught" ] || { note+=" never saw the new file"; return 1; }
+    [ -f "$tree/cooked.bin" ] || { note+=" no cooked.bin"; return 1; }
+    check_no_part_file
+}
+# Started with SIGCHLD ignored (the system then reaps the game's children
+# itself): a reader program that does not work is still named with what it
+# did, and a game started with SIGTERM and SIGINT blocked still ends by
+# SIGTERM.
+all_cases+=("reader_exit0_sigchld_ignored|play|exited with status 0 when started|"
+            "reader_exit137_sigchld_ignored|play|exited with status 137 when started|"
+            "reader_kill9_sigchld_ignored|play|was killed by signal 9 (Killed) when started|"
+            "reader_greet_exit_sigchld_ignored|play|exited with status 0 when given a file|"
+            "sig_TERM_play_blocked|sig_TERM_play||")
+setup_reader_exit0_sigchld_ignored() { setup_reader_exit0; launch_wrapper="env --ignore-signal=CHLD"; }
+setup_reader_exit137_sigchld_ignored() { setup_reader_exit137; launch_wrapper="env --ignore-signal=CHLD"; }
+setup_reader_kill9_sigchld_ignored() { setup_reader_kill9; launch_wrapper="env --ignore-signal=CHLD"; }
+setup_reader_greet_exit_sigchld_ignored() { setup_reader_greet_exit; launch_wrapper="env --ignore-signal=CHLD"; }
+setup_sig_TERM_play_blocked() { expect_exit=sig15; launch_wrapper="env --block-signal=TERM,INT"; }
+# A signal at other moments: SIGTERM while a reader has not greeted yet (a
+# wrapper that waits 5 s before it runs the real reader): nothing it started
+# is left. The game killed outright while its reader reads the intro's
+# models: the reader goes too.
+all_cases+=("reader_greeting_TERM|greeting_TERM||" "game_KILL_while_reading|KILL_while_reading||")
+setup_reader_greeting_TERM() {
+    fake_reader "sleep 5 & echo \$! >>\"\$PIDS\"; wait \$!
+exec '$real_reader' \"\$@\""
+    expect_exit=sig15
+    check_fn=check_term
+}
+scenario_greeting_TERM() {
+    local end=$(($(date +%s) + 10))
+    while [ ! -s "$tree.bin/pids" ] && [ "$(date +%s)" -lt "$end" ]; do sleep 0.05; done
+    sleep 0.5
+    kill -TERM "$game_pid"
+    finish 10
+}
+setup_game_KILL_while_reading() { expect_exit=sig9; check_fn=check_reader_gone; }
+scenario_KILL_while_reading() {
+    wait_for_window || { note+=" no-window"; return; }
+    wait_for_text "Loading Common\\sticky.fbx" 1 30 || note+=" no-intro-models"
+    killed_reader=$(pgrep -P "$game_pid" | head -n 1)
+    kill -KILL "$game_pid"
+    finish 10
+}
+check_reader_gone() {
+    [ -n "${killed_reader:-}" ] || { note+=" no reader running"; return 1; }
+    sleep 1
+    if [ -d "/proc/$killed_reader" ] && [ "$(awk '{ print $3 }' "/proc/$killed_reader/stat" 2>/dev/null)" != Z ]; then
+        note+=" READER LEFT: $killed_reader"
+        kill -KILL "$killed_reader" 2>/dev/null
+        return 1
+    fi
+    note+=" reader gone"
+}
+# The sanitizer build of the game (ASAN_GAME, else build-asan's beside the
+# round's game) ends without a report on its early ways out: no run-time
+# tree, no display.
+asan_game=${ASAN_GAME:-$(realpath -m "$(dirname "$binary")/../../../build-asan/src/core/quorvane")}
+all_cases+=("asan_no_tree|quick_exit|No run-time tree|" "asan_no_display|quick_exit|Could not init GLFW!|")
+use_asan_game() {
+    # Without stdbuf, whose preloaded library the sanitizer refuses to follow.
+    [ -x "$asan_game" ] && launch_buffered=yes && return 0
+    note+=" skipped: no sanitizer game at $asan_game"
+    launch_program=/bin/true
+    expect_exit=0 want=""  # run_case's own
+    return 1
+}
+setup_asan_no_tree() {
+    setup_no_tree
+    use_asan_game || return
+    cp "$asan_game" "$tree.nowhere/a/b/bin/"
+    launch_program="$tree.nowhere/a/b/bin/$(basename "$asan_game")"
+}
+setup_asan_no_display() {
+    use_asan_game || return
+    launch_program=$asan_game
+    launch_env="DISPLAY=:$((display_number + 1000))"
+    expect_exit=1
 }

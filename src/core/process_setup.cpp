@@ -1,5 +1,5 @@
 // The process as the game needs it before start-up: standard descriptors,
-// output signals, a console that drops what it cannot write.
+// signals, a console that drops what it cannot write.
 #include "core/process_setup.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <streambuf>
 
 namespace {
@@ -70,16 +71,31 @@ void ignoreOutputSignals() {
     ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+void takeSignalsAsTheGameNeeds() {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(SIGCHLD, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 void dropUnwritableConsoleLines() {
-    static DroppingConsoleBuffer buffer;
+    // Never destroyed: the C++ library flushes std::cout after every
+    // destructor of the program's has run, and later exit handlers may
+    // still write; a buffer destroyed by then would be written through.
+    alignas(DroppingConsoleBuffer) static unsigned char storage[sizeof(DroppingConsoleBuffer)];
+    static DroppingConsoleBuffer* const buffer = new (storage) DroppingConsoleBuffer;
     std::cout.flush();
-    std::cout.rdbuf(&buffer);
+    std::cout.rdbuf(buffer);
     std::cout.clear();
 }
 
 bool prepareProcess() {
     const bool held = openStandardDescriptors();
     ignoreOutputSignals();
+    takeSignalsAsTheGameNeeds();
     dropUnwritableConsoleLines();
     return held;
 }

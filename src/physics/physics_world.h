@@ -53,7 +53,10 @@ glm::vec3& pushActor(glm::vec3& direction, NxActor* actor, glm::vec3& out, float
 // Mode "wb" writes a new file beside the named one, which takes the name
 // when the stream closes whole: a reader of the name finds the old file or
 // the new one, never a part, and a hard link to the old file keeps it.
-// Reading takes regular files only, at once.
+// The new file goes also when a signal from outside ends the game; one left
+// by a game killed outright (a name of the new file's pattern,
+// "<name>.<process>-<n>.part", whose process is gone) is removed by the next
+// writing stream of that name. Reading takes regular files only, at once.
 class UserStream : public NxStream {
 public:
     UserStream(const char* fileName, const char* mode);
@@ -111,6 +114,7 @@ private:
     mutable std::string failureCause_;
     bool quiet_ = false;
     std::string partName_;  // the new file of a writing stream, until close()
+    int partNote_ = -1;     // its note for the game's signal exit
     std::string closeFailure_;
     struct FileId {
         dev_t device = 0;

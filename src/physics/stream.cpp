@@ -1,6 +1,9 @@
 // The cooking stream (UserStream over a file) and the level's static
 // triangle-mesh actor, cooked into "cooked.bin" and read back at every start.
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include "levels/default_map.h"
 #include "physics/physics_world.h"
 #include "platform/paths/paths.h"
+#include "platform/process/signal_exit.h"
 
 namespace {
 
@@ -25,20 +29,64 @@ namespace {
 // a writing stream fills a new file beside it, which close() renames over it.
 bool writesAfresh(const char* mode) { return mode[0] == 'w' && !std::strchr(mode, '+'); }
 
+// Whether `name` is "<prefix><process>-<n>.part" (decimal numbers), and the process's number.
+bool isPartFileName(const char* name, const std::string& prefix, pid_t& process) {
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return false;
+    const char* at = name + prefix.size();
+    long long number = 0;
+    const char* digits = at;
+    for (; *at >= '0' && *at <= '9' && number <= INT_MAX; ++at) number = number * 10 + (*at - '0');
+    if (at == digits || *at != '-' || number <= 0 || number > INT_MAX) return false;
+    const char* serial = ++at;
+    while (*at >= '0' && *at <= '9') ++at;
+    if (at == serial || std::strcmp(at, ".part") != 0) return false;
+    process = static_cast<pid_t>(number);
+    return true;
+}
+
+// New files of `target` that a game ended without its exit left behind (one
+// killed outright, or crashed): those of a process that is gone. Another
+// running game's new file stays (a process of another user counts as
+// running), and so does this process's own.
+void removeLeftNewFiles(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    DIR* entries = ::opendir(folder.c_str());
+    if (!entries) return;
+    while (const dirent* entry = ::readdir(entries)) {
+        pid_t process = 0;
+        if (!isPartFileName(entry->d_name, prefix, process)) continue;
+        if (::kill(process, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(::dirfd(entries), entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
 // A new file beside `target` (same folder, so that the rename is atomic),
-// created with the usual permissions; null with errno set on failure.
-std::FILE* createBeside(const std::string& target, std::string& created) {
+// created with the usual permissions and noted for the game's signal exit
+// (`note`) before it exists; null with errno set on failure, and no note.
+std::FILE* createBeside(const std::string& target, std::string& created, int& note) {
     static std::atomic<unsigned> serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         created = target + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".part";
+        note = signal_exit::noteFileToRemove(created.c_str());
         const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             if (std::FILE* file = ::fdopen(fd, "wb")) return file;
+            const int error = errno;
             ::close(fd);
             ::unlink(created.c_str());
+            signal_exit::forgetFileToRemove(note);
+            note = -1;
+            errno = error;
             return nullptr;
         }
-        if (errno != EEXIST) return nullptr;
+        const int error = errno;
+        signal_exit::forgetFileToRemove(note);
+        note = -1;
+        errno = error;
+        if (error != EEXIST) return nullptr;
     }
     return nullptr;
 }
@@ -51,7 +99,9 @@ UserStream::UserStream(const char* fileName, const char* mode) : name_(fileName 
         file = openGameFile(fileName, mode);
         return;
     }
-    file = createBeside(hostPath(name_), partName_);
+    const std::string target = hostPath(name_);
+    removeLeftNewFiles(target);
+    file = createBeside(target, partName_, partNote_);
     if (!file) closeFailure_ = std::strerror(errno);
 }
 
@@ -75,6 +125,14 @@ bool UserStream::close() {
     file = nullptr;
     const std::string part = std::move(partName_);
     partName_.clear();
+    // The signal exit removes the new file until it is gone or has its name.
+    struct Forget {
+        int& note;
+        ~Forget() {
+            signal_exit::forgetFileToRemove(note);
+            note = -1;
+        }
+    } forget{partNote_};
     if (failed() || !flushed || !closed) {
         if (!failed())
             closeFailure_ = std::strerror(flushed ? closeError : flushError);

@@ -9,13 +9,16 @@
 #include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -102,6 +105,91 @@ TEST(OutputSignals, AGoneReaderOrASizeLimitFailsTheWriteInstead) {
     EXPECT_EXIT(std::_Exit(outputSignalsChild()), ::testing::ExitedWithCode(0), "");
 }
 
+// What a launcher left of the signals: SIGCHLD ignored (the system then
+// reaps children itself, and the game cannot learn how its reader ended),
+// signals blocked (Ctrl-C and kill would not end the game), a signal
+// ignored on purpose (nohup). Each case in a child: the launcher's doing,
+// then prepareProcess.
+struct LauncherCase {
+    const char* what;
+    void (*launcher)();
+    int (*check)();  // 0 when the game can work with what it has
+};
+
+// A child of the game that exits with 7: the game learns that it did.
+int childEndIsKnown() {
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(7);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return 1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 7 ? 0 : 2;
+}
+
+// `number` raised ends the game by that very signal.
+int endedBy(int number) {
+    std::fflush(nullptr);
+    const pid_t game = ::fork();
+    if (game == 0) {
+        ::raise(number);
+        std::_Exit(0);
+    }
+    int status = 0;
+    if (game < 0 || ::waitpid(game, &status, 0) != game) return 10;
+    return WIFSIGNALED(status) && WTERMSIG(status) == number ? 0 : 11;
+}
+
+void blockSignals(std::initializer_list<int> numbers) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : numbers) sigaddset(&set, number);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+TEST(LauncherSignals, TheGameTakesWhatItReliesOnAndLeavesWhatWasIgnoredOnPurpose) {
+    const LauncherCase cases[] = {
+        {"SIGCHLD ignored: how a child ended is known", [] { ::signal(SIGCHLD, SIG_IGN); }, childEndIsKnown},
+        {"SIGCHLD ignored with SA_NOCLDWAIT",
+         [] {
+             struct sigaction ignore {};
+             ignore.sa_handler = SIG_IGN;
+             ignore.sa_flags = SA_NOCLDWAIT;
+             ::sigaction(SIGCHLD, &ignore, nullptr);
+         },
+         childEndIsKnown},
+        {"SIGTERM and SIGINT blocked: SIGTERM ends the game",
+         [] {
+             ::signal(SIGTERM, SIG_DFL);
+             blockSignals({SIGTERM, SIGINT});
+         },
+         [] { return endedBy(SIGTERM); }},
+        {"SIGTERM and SIGINT blocked: SIGINT ends the game",
+         [] {
+             ::signal(SIGINT, SIG_DFL);
+             blockSignals({SIGTERM, SIGINT});
+         },
+         [] { return endedBy(SIGINT); }},
+        {"SIGHUP ignored (nohup) stays ignored",
+         [] {
+             ::signal(SIGHUP, SIG_IGN);
+             blockSignals({SIGHUP});
+         },
+         [] {
+             ::raise(SIGHUP);
+             return 0;
+         }},
+    };
+    for (const LauncherCase& c : cases) {
+        EXPECT_EXIT(
+            {
+                c.launcher();
+                prepareProcess();
+                std::_Exit(c.check());
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.what;
+    }
+}
+
 // ---------------------------------------------------------------- console
 
 // Reads what is waiting in a non-blocking pipe.
@@ -157,6 +245,31 @@ TEST(Console, OutputIntoAClosedPipeIsDroppedAndTheProcessGoesOn) {
             std::_Exit(std::cout.good() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A line written after every destructor of the program has run (by an exit
+// handler registered before the console was prepared, or the C++ library's
+// last flush of std::cout) still goes out, through a buffer that is still
+// there.
+TEST(Console, ALineWrittenAtTheVeryEndOfTheProgramGoesOut) {
+    char path[] = "/tmp/qv_console_end_XXXXXX";
+    const int output = ::mkstemp(path);
+    ASSERT_GE(output, 0);
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            if (::dup2(output, STDOUT_FILENO) != STDOUT_FILENO) std::_Exit(10);
+            std::atexit([] { std::cout << "last line" << std::endl; });
+            dropUnwritableConsoleLines();
+            std::cout << "first line\n";
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::string written(4096, '\0');
+    written.resize(std::size_t(std::max<ssize_t>(::pread(output, &written[0], written.size(), 0), 0)));
+    ::close(output);
+    ::unlink(path);
+    EXPECT_EQ(written, "first line\nlast line\n");
 }
 
 // ---------------------------------------------------------------- run-time tree

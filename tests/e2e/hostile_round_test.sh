@@ -8,9 +8,12 @@
 # process's own: stdout closed, the console into `head -n 1`, a file-size
 # limit of 16 KiB through a level start, the game started from a repository's
 # root by its full path, and a game with no run-time tree anywhere (one line,
-# exit 1); and the game under an address-space limit of 1000 MiB, in which it
-# plays level 1 (its per-thread heaps capped). The whole round runs from
-# bench/hostile.
+# exit 1); the game under an address-space limit of 1000 MiB, in which it
+# plays level 1 (its per-thread heaps capped). Then signals: SIGTERM the
+# moment a level start writes its new file of "cooked.bin" (the game ends by
+# it and leaves nothing of the file), and a game started with SIGCHLD ignored
+# whose reader program exits at once (the line still says how it ended). The
+# whole round runs from bench/hostile.
 # Usage: hostile_round_test.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR
 set -u
 binary=$1 data=$2 out=$3
@@ -18,17 +21,18 @@ rm -rf "$out" && mkdir -p "$out"
 number=140
 while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
 here=$(dirname "$(realpath "$0")")
-"$here/../../bench/hostile/hostile_round.sh" "$binary" "$data" "$out" "$number" \
-    pic_65535x1_intropic mesh_fan50k_l1 cooked_folder wav_ffffffff_menu shader_linkloop_simple_frag \
-    reader_exit0 no_tree stdout_closed stdout_head from_repo_root fsize_16k as_1000
+cases=(pic_65535x1_intropic mesh_fan50k_l1 cooked_folder wav_ffffffff_menu shader_linkloop_simple_frag
+       reader_exit0 no_tree stdout_closed stdout_head from_repo_root fsize_16k as_1000
+       cook_TERM reader_exit0_sigchld_ignored)
+"$here/../../bench/hostile/hostile_round.sh" "$binary" "$data" "$out" "$number" "${cases[@]}"
 results="$out/results.tsv"
 [ -f "$results" ] || { echo "no results"; exit 1; }
 cat "$results"
-cases=$(($(wc -l <"$results") - 1))
+ran=$(($(wc -l <"$results") - 1))
 held=$(awk -F'\t' 'NR > 1 && $2 == "yes"' "$results" | wc -l)
-echo "$held of $cases cases held"
+echo "$held of $ran cases held"
 status=0
-[ "$cases" -eq 12 ] && [ "$held" -eq "$cases" ] || status=1
+[ "$ran" -eq "${#cases[@]}" ] && [ "$held" -eq "$ran" ] || status=1
 # The line each case must print, and how often at most: once for each time
 # the file is read (the fragment shader serves two programs); a level refused
 # once for one press of its key.
@@ -46,5 +50,6 @@ no_tree|1|No run-time tree (shader sources and the folder Common) in
 from_repo_root|1|_from_repo_root.root/build/data (the working directory holds none)
 fsize_16k|1|Could not cook the level mesh through cooked.bin (File too large): building it from memory
 reader_exit0|1|quorvane_fbx_reader exited with status 0 when started): reading models in the game process
+reader_exit0_sigchld_ignored|1|quorvane_fbx_reader exited with status 0 when started): reading models in the game process
 LINES
 exit $status

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -498,6 +499,96 @@ TEST_F(WorldTest, AFailedRewriteLeavesTheOldFile) {
     EXPECT_EQ(countOf(testing::internal::GetCapturedStdout(), "\n"), 1u);
     EXPECT_EQ(readFile("cooked.bin"), (std::vector<unsigned char>{'o', 'l', 'd'}));
     EXPECT_EQ(folderNames(), std::vector<std::string>{"cooked.bin"});
+}
+
+// ---------------------------------------------------------------------------
+// A game ended while it writes the new file.
+
+// Ends with the game, in a child: "cooked.bin" opened for writing, a little
+// written (the new file beside it now), then `number` raised. The signal is
+// at its default action beforehand, as for a game started from a terminal.
+int writingGameEndedBy(int number) {
+    std::fflush(nullptr);
+    const pid_t game = fork();
+    if (game == 0) {
+        std::signal(number, SIG_DFL);
+        struct rlimit noCore {};
+        setrlimit(RLIMIT_CORE, &noCore);
+        UserStream out("cooked.bin", "wb");
+        out.writeU32(7);
+        if (folderNames().size() != 2) std::_Exit(2);
+        raise(number);
+        std::_Exit(3);
+    }
+    int status = 0;
+    waitpid(game, &status, 0);
+    return status;
+}
+
+// A signal from outside (Ctrl-C, a closed terminal, kill, a CPU-time limit)
+// during a level start: the game still ends by it, its new file goes with
+// it, and "cooked.bin" stays as the last start left it.
+TEST_F(WorldTest, AGameEndedByASignalWhileWritingLeavesNoNewFile) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGXCPU}) {
+        writeFile("cooked.bin", {'o', 'l', 'd'});
+        const int status = writingGameEndedBy(number);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << sigabbrev_np(number) << ": " << status;
+        EXPECT_EQ(folderNames(), std::vector<std::string>{"cooked.bin"}) << sigabbrev_np(number);
+        EXPECT_EQ(readFile("cooked.bin"), (std::vector<unsigned char>{'o', 'l', 'd'})) << sigabbrev_np(number);
+    }
+}
+
+// A number no process has: a child's, once it has been reaped (numbers are
+// not handed out again that soon).
+pid_t goneProcess() {
+    const pid_t child = fork();
+    if (child == 0) std::_Exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A game killed outright leaves its new file; the next writer of the name
+// removes it, and every new file of a process that is gone, but nothing
+// else: not another running game's, not its own, not another name's.
+TEST_F(WorldTest, ANewFileLeftByAKilledGameGoesAtTheNextWrite) {
+    writeFile("cooked.bin", {'o', 'l', 'd'});
+    const int killed = writingGameEndedBy(SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
+    std::vector<std::string> left = folderNames();
+    ASSERT_EQ(left.size(), 2u);  // the killed game's new file beside "cooked.bin"
+    left.erase(std::find(left.begin(), left.end(), "cooked.bin"));
+    const std::string gone = std::to_string(goneProcess()), running = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    struct Name {
+        std::string name;
+        bool removed;
+    };
+    const Name names[] = {
+        {left[0], true},
+        {"cooked.bin." + gone + "-0.part", true},
+        {"cooked.bin." + gone + "-123456789012.part", true},
+        {"cooked.bin." + running + "-0.part", false},  // another game's, at work
+        {"cooked.bin.1-0.part", false},                // init's, running
+        {"cooked.bin." + own + "-999.part", false},
+        {"other.bin." + gone + "-0.part", false},
+        {"cooked.bin." + gone + ".part", false},
+        {"cooked.bin." + gone + "-0.part.kept", false},
+        {"cooked.bin." + gone + "-.part", false},
+        {"cooked.bin.-" + gone + "-0.part", false},
+        {"cooked.bin.0-0.part", false},  // 0 names no process, but this process's group
+        {"cooked.bin.99999999999-0.part", false},
+        {"cooked.bin" + gone + "-0.part", false},
+    };
+    for (const Name& n : names) writeFile(n.name.c_str(), {1});
+    {
+        UserStream out("cooked.bin", "wb");
+        out.writeU32(7);
+        EXPECT_TRUE(out.close());
+    }
+    for (const Name& n : names) {
+        struct stat info {};
+        EXPECT_EQ(lstat(n.name.c_str(), &info) != 0, n.removed) << n.name;
+    }
 }
 
 // The read-back takes only the file this start wrote: when another writer

@@ -52,6 +52,7 @@
 
 #include "platform/fbx/fbx_reader_protocol.h"
 #include "platform/fbx/fbx_reading.h"
+#include "platform/process/signal_exit.h"
 
 extern char** environ;
 
@@ -64,6 +65,7 @@ using Clock = std::chrono::steady_clock;
 
 ReaderLimits limits;
 std::string programOverride;
+ReaderStartHook startHook = nullptr;
 
 // ---------------------------------------------------------------- finding the reader
 
@@ -112,15 +114,14 @@ Reader reader;
 // and returns how the reader ended: one that had already ended keeps its
 // own status. The reader is reaped only after the kill, so its number still
 // names its group.
-// The reader's group for the signal handler below; 0 while there is none.
-volatile sig_atomic_t readerGroupForSignals = 0;
-
 int stopReader() {
     int status = 0;
-    readerGroupForSignals = 0;
     if (reader.socket >= 0) close(reader.socket);
     if (reader.pid > 0) {
         if (::kill(-reader.pid, SIGKILL) != 0) ::kill(reader.pid, SIGKILL);
+        // The signal exit kills the group until here; once reaped, its
+        // number may be handed to another program.
+        signal_exit::setGroupToStop(0);
         while (waitpid(reader.pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
@@ -130,32 +131,13 @@ int stopReader() {
 
 void stopReaderAtExit() { stopReader(); }
 
-// A game ended by a signal (Ctrl-C, a closed terminal, kill) runs no exit
-// handlers. The reader itself dies with the game, but what a program in its
-// place started would live on: the group goes first, then the signal,
-// raised again with its default action back, ends the game as it would have.
-void stopReaderOnSignal(int number) {
-    const pid_t group = readerGroupForSignals;
-    if (group > 0) ::kill(-group, SIGKILL);
-    ::raise(number);
-}
-
-// With every reader: the exit handler (once), and the signal handler for
-// the signals that end a game from outside where they have their default
-// action (one ignored, as under nohup, stays ignored; one taken over stays
-// with its owner).
+// With every reader: the exit handler (once). A game ended by a signal from
+// outside runs no exit handlers: the game's signal exit kills the group
+// noted with it (the reader dies with the game anyway, but what a program in
+// its place started would live on).
 void stopReadersWithTheGame() {
     static const bool atExit = std::atexit(stopReaderAtExit) == 0;
     (void)atExit;
-    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction current {};
-        if (sigaction(number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-        struct sigaction stop {};
-        stop.sa_handler = stopReaderOnSignal;
-        sigemptyset(&stop.sa_mask);
-        stop.sa_flags = SA_RESETHAND;
-        sigaction(number, &stop, nullptr);
-    }
 }
 
 // Whether the reader has ended by `until`; it stays unreaped.
@@ -291,8 +273,20 @@ bool startReader(std::string& error) {
     // player's terminal past the game's console, or be stopped for trying.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
     std::fflush(nullptr);  // nothing buffered is written twice
+    stopReadersWithTheGame();
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, path.c_str(), &actions, &attributes, arguments, environ);
+    int failed = 0;
+    {
+        // A signal that ends the game between the start and the noting of
+        // the group would leave the reader, and what it starts, running: the
+        // signals wait until the group is noted.
+        const signal_exit::HeldSignals held;
+        failed = posix_spawn(&pid, path.c_str(), &actions, &attributes, arguments, environ);
+        if (failed == 0) {
+            if (startHook) startHook(pid);
+            signal_exit::setGroupToStop(pid);
+        }
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(readerEnd);
@@ -301,9 +295,7 @@ bool startReader(std::string& error) {
         close(ends[0]);
         return false;
     }
-    stopReadersWithTheGame();
     reader.pid = pid;
-    readerGroupForSignals = pid;
     reader.socket = ends[0];
     reader.memoryBytes = limits.memoryBytes;
     reader.program = path;
@@ -439,6 +431,7 @@ void setReaderLimits(const ReaderLimits& newLimits) { limits = newLimits; }
 void setReaderProgram(const std::string& path) { programOverride = path; }
 std::string readerProgram() { return program(); }
 void stopReaderProcess() { stopReader(); }
+void setReaderStartHook(ReaderStartHook hook) { startHook = hook; }
 
 void stopReaderGroupAtOnce() {
     const pid_t group = readerGroupForSignals;

@@ -66,6 +66,11 @@ void setReaderProgram(const std::string& path);
 // process group); the next read starts a new one. Runs by itself when the
 // game exits.
 void stopReaderProcess();
+// For tests: called in the game with a new reader's process id right after
+// its start, before the game notes its group (a signal sent there must still
+// stop the group).
+using ReaderStartHook = void (*)(int readerPid);
+void setReaderStartHook(ReaderStartHook hook);
 
 // The reader process's main: serves files on descriptor 3 until the game
 // goes. Its arguments are the game's process id and the memory budget in

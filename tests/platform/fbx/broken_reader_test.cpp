@@ -304,4 +304,44 @@ INSTANTIATE_TEST_SUITE_P(ByExitOrSignal, GameEnd, ::testing::Values(0, SIGINT, S
                              return info.param == 0 ? std::string("Exit") : std::string(sigabbrev_np(info.param));
                          });
 
+// A signal that ends the game just as a reader has been started, before the
+// game has noted the reader's group: the reader is stopped all the same,
+// and so is what it starts (here a script that starts a child and waits).
+std::string startedReaderFile;
+void signalJustAfterTheStart(int reader) {
+    std::ofstream(startedReaderFile) << reader << "\n";
+    ::raise(SIGTERM);
+}
+
+TEST_F(ReaderProgramTest, ASignalJustAsAReaderStartsStopsItAndWhatItStarts) {
+    fbx::stopReaderProcess();  // the game below starts its own
+    const std::string program = script("starts_a_child", sleeper + "wait\n");
+    const std::string path = writeFile("signal_at_start.fbx", goodModel);
+    startedReaderFile = (root / "started_reader").string();
+    std::fflush(nullptr);
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        if (!std::freopen("/dev/null", "w", stdout)) _exit(2);
+        ::signal(SIGTERM, SIG_DFL);
+        fbx::setReaderProgram(program);
+        fbx::setReaderStartHook(signalJustAfterTheStart);
+        Sphere record;
+        loadDestModel = &record;
+        loadModelFile(path);
+        _exit(1);  // lived on
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const pid_t reader = notedPid(startedReaderFile);
+    ASSERT_GT(reader, 0);
+    EXPECT_TRUE(goneSoon(reader));
+    // None when the reader was stopped before it started one.
+    const pid_t child = notedPid(program + ".child");
+    if (child > 0) {
+        EXPECT_TRUE(goneSoon(child));
+    }
+}
+
 }  // namespace
