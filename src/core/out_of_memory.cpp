@@ -24,7 +24,7 @@
 
 #include "core/globals.h"
 #include "core/states.h"
-#include "platform/fbx/fbx.h"
+#include "platform/process/signal_exit.h"
 
 namespace {
 
@@ -100,8 +100,9 @@ void addStep(LineBuffer& line) {
         if (wrote <= 0) break;
         done += static_cast<unsigned long>(wrote);
     }
-    // Exit handlers do not run: what the model reader started goes now.
-    fbx::stopReaderGroupAtOnce();
+    // Exit handlers do not run: what the model reader started and a file
+    // half-way written go now.
+    signal_exit::undoNow();
     ::_exit(1);
 }
 

@@ -11,6 +11,9 @@
 //   picture PATH                   PATH loaded as a picture with 16 MiB to spare
 //   other                          another exception on another thread
 //   reader MODEL                   MODEL read through the model reader first
+//   writing PATH                   PATH made and noted as a file half-way
+//                                  written, as the cooking stream notes its
+//                                  new file
 // What follows "went on" only when the game went on.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,6 +33,7 @@
 #include "models/models.h"
 #include "platform/fbx/fbx_reading.h"
 #include "platform/paths/paths.h"
+#include "platform/process/signal_exit.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -96,6 +100,10 @@ int main(int argc, char** argv) {
         loadModelFile(path);
         loadDestModel = nullptr;
         if (record.positions.size() != 9) return 3;
+        throwBadAlloc();
+    } else if (how == "writing") {
+        std::ofstream(path) << "half a file";
+        if (signal_exit::noteFileToRemove(path.c_str()) < 0) return 3;
         throwBadAlloc();
     } else {
         return 2;

@@ -232,6 +232,15 @@ TEST(OutOfMemoryEnd, StopsWhatTheModelReaderStarted) {
     for (const char* extra : {"", ".child", ".tries"}) fs::remove(model + extra);
 }
 
+// A file half-way written when the memory ran out is not left behind.
+TEST(OutOfMemoryEnd, RemovesAFileHalfWayWritten) {
+    const std::string path = scratch("cooked.bin.1-0.part").string();
+    const ChildEnd end = runEntry({"writing", path});
+    EXPECT_EQ(describe(end.status), "exit status 1") << end.output;
+    EXPECT_FALSE(fs::exists(path)) << "the half-written file outlived the game";
+    fs::remove(path);
+}
+
 // ---------------------------------------------------------------- the heaps
 
 #if QV_REAL_ALLOCATOR

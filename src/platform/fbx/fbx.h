@@ -96,9 +96,4 @@ struct Scene {
 // (printable, no newline) in error.
 bool importScene(const std::string& hostPath, Scene& scene, std::string& error);
 
-// Kills the reader process's group, when one runs, and does nothing else
-// (nothing is reaped or freed): for a game that ends without its exit
-// handlers. Safe in a signal handler.
-void stopReaderGroupAtOnce();
-
 }  // namespace fbx

@@ -433,11 +433,6 @@ std::string readerProgram() { return program(); }
 void stopReaderProcess() { stopReader(); }
 void setReaderStartHook(ReaderStartHook hook) { startHook = hook; }
 
-void stopReaderGroupAtOnce() {
-    const pid_t group = readerGroupForSignals;
-    if (group > 0) ::kill(-group, SIGKILL);
-}
-
 bool readSceneIsolated(const std::string& hostPath, Scene& scene, std::string& error, bool& readerUnavailable) {
     scene.root = Node();
     readerUnavailable = false;

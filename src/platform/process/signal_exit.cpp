@@ -92,6 +92,8 @@ void install() {
     }
 }
 
+void undoNow() { undoWhatTheGameLeaves(); }
+
 void setGroupToStop(pid_t group) {
     if (group > 0) install();
     groupToStop.store(group > 0 ? group : 0);

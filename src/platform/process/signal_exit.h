@@ -41,6 +41,11 @@ void setGroupToStop(pid_t group);
 int noteFileToRemove(const char* path);
 void forgetFileToRemove(int note);
 
+// Does now what a signal would undo (the group killed, the noted files
+// removed), for a way out that runs no exit handlers (_exit). Only
+// async-signal-safe calls: any thread may make it, at any moment.
+void undoNow();
+
 // While one lives, the handled signals are held (blocked) in the calling
 // thread, and one that another thread takes meanwhile waits for it: a few
 // steps that must not be cut between (a process started and its group
