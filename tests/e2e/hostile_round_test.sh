@@ -8,7 +8,9 @@
 # process's own: stdout closed, the console into `head -n 1`, a file-size
 # limit of 16 KiB through a level start, the game started from a repository's
 # root by its full path, and a game with no run-time tree anywhere (one line,
-# exit 1). The whole round runs from bench/hostile.
+# exit 1). Last R held in level 1 and let go while another program holds the
+# keyboard: the restarts stop (at most 2 in the 10 s after the grab). The
+# whole round runs from bench/hostile.
 # Usage: hostile_round_test.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR
 set -u
 binary=$1 data=$2 out=$3
@@ -18,7 +20,7 @@ while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do numbe
 here=$(dirname "$(realpath "$0")")
 "$here/../../bench/hostile/hostile_round.sh" "$binary" "$data" "$out" "$number" \
     pic_65535x1_intropic mesh_fan50k_l1 cooked_folder wav_ffffffff_menu shader_linkloop_simple_frag \
-    reader_exit0 no_tree stdout_closed stdout_head from_repo_root fsize_16k
+    reader_exit0 no_tree stdout_closed stdout_head from_repo_root fsize_16k grab_r_level
 results="$out/results.tsv"
 [ -f "$results" ] || { echo "no results"; exit 1; }
 cat "$results"
@@ -26,7 +28,7 @@ cases=$(($(wc -l <"$results") - 1))
 held=$(awk -F'\t' 'NR > 1 && $2 == "yes"' "$results" | wc -l)
 echo "$held of $cases cases held"
 status=0
-[ "$cases" -eq 11 ] && [ "$held" -eq "$cases" ] || status=1
+[ "$cases" -eq 12 ] && [ "$held" -eq "$cases" ] || status=1
 # The line each case must print, and how often at most: once for each time
 # the file is read (the fragment shader serves two programs); a level refused
 # once for one press of its key.
