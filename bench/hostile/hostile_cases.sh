@@ -861,11 +861,13 @@ scenario_grab_pointer_camera() {
     note+=" $(restarts) level starts"
     leave_level
 }
-# The keyboard taken while D is held in the menu (the camera to the next
-# stop) and D let go during the grab; then 5 s in the menu, a picture
-# (menu.png) and Escape.
+# The keyboard taken while D is held in the menu and D let go during the
+# grab: one move to the next stop ("STARTE animation" once). Held for ever,
+# D would start a move every 250 frames (12 s at 20 frames a second); 30 s
+# after the grab there must still be one. A picture then (menu.png).
 all_cases+=("grab_menu_d|grab_menu_d||")
-setup_grab_menu_d() { :; }
+setup_grab_menu_d() { check_fn=check_one_menu_move; }
+menu_moves=""
 scenario_grab_menu_d() {
     to_menu || return
     xdotool keydown d
@@ -874,10 +876,16 @@ scenario_grab_menu_d() {
     sleep 0.3
     xdotool keyup d
     grab_end
-    shot menu_0s
-    sleep 5
+    sleep 30
     shot menu
-    note+=" $(compare -metric AE "$case_dir/menu_0s.png" "$case_dir/menu.png" null: 2>&1) pixels differ 0 to 5 s after"
+    menu_moves=$(grep -c "STARTE animation" "$console")
+    note+=" $menu_moves moves between stops"
+}
+check_one_menu_move() {
+    local held=0
+    [ "$menu_moves" = 1 ] || held=1
+    menu_moves=""
+    return $held
 }
 # Escape pressed while another program holds the keyboard and held on
 # after the grab: the server's key repeat brings it to the game once the
