@@ -3,7 +3,8 @@
 # run-time tree, spoils one part of it (shaders, pictures, textures, level
 # meshes, cooked.bin, sounds), or drives the game badly (key storms, Escape
 # taps during loading, the window destroyed from outside, signals at every
-# phase, odd screens) or the process (its outputs closed or cut short, a
+# phase, odd screens, other programs taking the keyboard, the pointer or the
+# focus) or the process (its outputs closed or cut short, a
 # file-size limit, started from another folder), runs the game in the copy
 # on a virtual display and
 # records: exit code, console lines (and the line that names the spoiled
