@@ -786,6 +786,10 @@ all_cases+=("grab_r_level|grab_r_level||" "focus_r_level|focus_r_level||" "grab_
 # Every restart prints a few lines: room for some hundred.
 setup_grab_r_level() { check_fn=check_restarts_stop max_lines=4000; }
 scenario_grab_r_level() { let_go_during r keyboard; }
+# Keyboard and pointer both, as a screen lock takes them.
+all_cases+=("grab_both_r_level|grab_both_r_level||")
+setup_grab_both_r_level() { check_fn=check_restarts_stop max_lines=4000; }
+scenario_grab_both_r_level() { let_go_during r both; }
 # Another window takes the focus (the window library lets go of held keys itself).
 setup_focus_r_level() { check_fn=check_restarts_stop max_lines=4000; }
 scenario_focus_r_level() { let_go_during r focus; }
