@@ -248,6 +248,7 @@ run_case() {  # name, scenario, want text ('' for none), screen
         start_xvfb "$screen" || {
             printf '%s\t%s\t-\t-\t-\t-\t-\t-\t%s\n' "$name" "n/a" "Xvfb refused screen $screen" >>"$results"
             echo "$name: Xvfb refused $screen"
+            rm -rf "$tree"
             return
         }
     fi
