@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake g++ make pkg-config
-  libglfw3-dev libglew-dev libglm-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
+  libglfw3-dev libglew-dev libglm-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
   libbullet-dev libassimp-dev libopenal-dev libopenal1
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick

@@ -995,3 +995,197 @@ setup_asan_no_display() {
     launch_env="DISPLAY=:$((display_number + 1000))"
     expect_exit=1
 }
+
+# ---------------------------------------------------------------- other programs taking the keyboard, the pointer or the focus
+# grab_input (tests/smoke), a program of the project's own, takes the
+# keyboard or the pointer for a while as a screen lock or a hotkey tool
+# does, or gives the input focus to a window of its own. A key held in the
+# game and let go while the other program has the keyboard counts as let go:
+# R held restarts level 1 in every frame ("Starting PhysX" each time); let go
+# during the grab, at most 2 more restarts come in the 10 s after it. Still
+# held when the grab ends, it goes on restarting.
+GRAB_INPUT=${GRAB_INPUT:-$(dirname "$binary")/../../tests/smoke/grab_input}
+grab_pid=""
+grab_start() {  # keyboard|pointer|both|focus, seconds
+    [ -x "$GRAB_INPUT" ] || { note+=" no grab: $GRAB_INPUT is missing (built with the tests)"; return 1; }
+    "$GRAB_INPUT" "$1" "$2" >"$case_dir/grab.log" 2>&1 &
+    grab_pid=$!
+    local i
+    for i in $(seq 1 50); do
+        grep -q grabbed "$case_dir/grab.log" && return 0
+        kill -0 "$grab_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    note+=" no grab: $(head -c 100 "$case_dir/grab.log")"
+    return 1
+}
+grab_end() { wait "$grab_pid" 2>/dev/null; grab_pid=""; }
+restarts() { grep -c "Starting PhysX" "$console"; }
+shot() { import -window root "$case_dir/$1.png" 2>/dev/null; }
+to_level1() {
+    to_menu || return 1
+    hold 1 0.3
+    wait_for_text "Starting PhysX" 1 30 || { note+=" no-play"; return 1; }
+    play_ms=$(($(now_ms) - start_ms))
+    sleep 2
+}
+leave_level() {
+    alive || { note+=" died-in-play"; return; }
+    hold m 0.3
+    sleep 1
+}
+held_restarts="" after_restarts=""
+# A key held 1 s in level 1, then another program takes the keyboard (or the
+# focus) for 3 s and the key is let go 0.5 s into it; then 10 s of play.
+let_go_during() {  # key, keyboard|focus
+    to_level1 || return
+    local n0
+    n0=$(restarts)
+    xdotool keydown "$1"
+    sleep 1
+    held_restarts=$(($(restarts) - n0))
+    grab_start "$2" 3 || { xdotool keyup "$1"; return; }
+    sleep 0.5
+    xdotool keyup "$1"
+    grab_end
+    n0=$(restarts)
+    shot after_0s
+    sleep 10
+    shot after_10s
+    after_restarts=$(($(restarts) - n0))
+    note+=" $held_restarts restarts in 1 s held, $after_restarts in the 10 s after the grab"
+    leave_level
+}
+check_restarts_stop() {
+    local held=0
+    [ "${held_restarts:-0}" -ge 2 ] || { note+=" R held did not restart"; held=1; }
+    [ -n "$after_restarts" ] && [ "$after_restarts" -le 2 ] || held=1
+    held_restarts="" after_restarts=""
+    return $held
+}
+all_cases+=("grab_r_level|grab_r_level||" "focus_r_level|focus_r_level||" "grab_w_level|grab_w_level||")
+# Every restart prints a few lines: room for some hundred.
+setup_grab_r_level() { check_fn=check_restarts_stop max_lines=4000; }
+scenario_grab_r_level() { let_go_during r keyboard; }
+# Keyboard and pointer both, as a screen lock takes them.
+all_cases+=("grab_both_r_level|grab_both_r_level||")
+setup_grab_both_r_level() { check_fn=check_restarts_stop max_lines=4000; }
+scenario_grab_both_r_level() { let_go_during r both; }
+# Another window takes the focus (the window library lets go of held keys itself).
+setup_focus_r_level() { check_fn=check_restarts_stop max_lines=4000; }
+scenario_focus_r_level() { let_go_during r focus; }
+# W pushes the ball: let go during the grab, the ball is pushed no more.
+# Not judged by the pictures: held for ever, W pins the ball against the
+# wall ahead, so the view stands still; let go, the ball rolls back from the
+# wall. Pictures 0, 8 and 10 s after the grab (after_0s.png ...); the pixels
+# that differ between 0 and 10 s after it are noted.
+setup_grab_w_level() { :; }
+scenario_grab_w_level() {
+    to_level1 || return
+    xdotool keydown w
+    sleep 1
+    grab_start keyboard 3 || { xdotool keyup w; return; }
+    sleep 0.5
+    xdotool keyup w
+    grab_end
+    shot after_0s
+    sleep 8
+    shot after_8s
+    sleep 2
+    shot after_10s
+    note+=" $(compare -metric AE "$case_dir/after_0s.png" "$case_dir/after_10s.png" null: 2>&1) pixels differ 0 to 10 s after,"
+    note+=" $(restarts) level starts"
+    leave_level
+}
+# R held through a grab and after it: it goes on restarting until let go.
+all_cases+=("grab_r_kept|grab_r_kept||")
+setup_grab_r_kept() { check_fn=check_r_kept max_lines=6000; }
+kept_restarts="" after_restarts=""
+scenario_grab_r_kept() {
+    to_level1 || return
+    xdotool keydown r
+    sleep 0.5
+    grab_start keyboard 2 || { xdotool keyup r; return; }
+    grab_end
+    local n0
+    n0=$(restarts)
+    sleep 2
+    kept_restarts=$(($(restarts) - n0))
+    xdotool keyup r
+    sleep 1
+    n0=$(restarts)
+    sleep 5
+    after_restarts=$(($(restarts) - n0))
+    note+=" $kept_restarts restarts in the 2 s held after the grab, $after_restarts in 5 s after the release"
+    leave_level
+}
+check_r_kept() {
+    local held=0
+    [ "${kept_restarts:-0}" -ge 2 ] && [ -n "$after_restarts" ] && [ "$after_restarts" -eq 0 ] || held=1
+    kept_restarts="" after_restarts=""
+    return $held
+}
+# The pointer taken while the camera turns (the mouse moving across the
+# window in steps of 40 pixels, as a drag does), then handed back.
+all_cases+=("grab_pointer_camera|grab_pointer_camera||")
+setup_grab_pointer_camera() { :; }
+mouse_sweep() {  # steps
+    local i
+    for i in $(seq 1 "$1"); do xdotool mousemove_relative -- 40 10; sleep 0.05; xdotool mousemove_relative -- -40 -10; sleep 0.05; done
+}
+scenario_grab_pointer_camera() {
+    to_level1 || return
+    mouse_sweep 10
+    grab_start pointer 3 || return
+    mouse_sweep 10
+    xdotool mousemove 100 100
+    grab_end
+    xdotool mousemove 900 700
+    mouse_sweep 10
+    shot after
+    note+=" $(restarts) level starts"
+    leave_level
+}
+# The keyboard taken while D is held in the menu and D let go during the
+# grab: one move to the next stop ("STARTE animation" once). Held for ever,
+# D would start a move every 250 frames (12 s at 20 frames a second); 30 s
+# after the grab there must still be one. A picture then (menu.png).
+all_cases+=("grab_menu_d|grab_menu_d||")
+setup_grab_menu_d() { check_fn=check_one_menu_move; }
+menu_moves=""
+scenario_grab_menu_d() {
+    to_menu || return
+    xdotool keydown d
+    sleep 0.3
+    grab_start keyboard 2 || { xdotool keyup d; return; }
+    sleep 0.3
+    xdotool keyup d
+    grab_end
+    sleep 30
+    shot menu
+    menu_moves=$(grep -c "STARTE animation" "$console")
+    note+=" $menu_moves moves between stops"
+}
+check_one_menu_move() {
+    local held=0
+    [ "$menu_moves" = 1 ] || held=1
+    menu_moves=""
+    return $held
+}
+# Escape pressed while another program holds the keyboard and held on
+# after the grab: the server's key repeat brings it to the game once the
+# grab ends, and the game ends with 0 (as for Escape held in play).
+all_cases+=("grab_escape_level|grab_escape_level||")
+setup_grab_escape_level() { :; }
+scenario_grab_escape_level() {
+    to_level1 || return
+    grab_start keyboard 2 || return
+    sleep 0.5
+    xdotool keydown Escape
+    grab_end
+    local t0
+    t0=$(now_ms)
+    finish 5
+    xdotool keyup Escape
+    note+=" ended $(($(now_ms) - t0)) ms after the grab"
+}

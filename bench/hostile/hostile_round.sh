@@ -3,7 +3,8 @@
 # run-time tree, spoils one part of it (shaders, pictures, textures, level
 # meshes, cooked.bin, sounds), or drives the game badly (key storms, Escape
 # taps during loading, the window destroyed from outside, signals at every
-# phase, odd screens) or the process (its outputs closed or cut short, a
+# phase, odd screens, other programs taking the keyboard, the pointer or the
+# focus) or the process (its outputs closed or cut short, a
 # file-size limit, started from another folder), runs the game in the copy
 # on a virtual display and
 # records: exit code, console lines (and the line that names the spoiled
@@ -247,6 +248,7 @@ run_case() {  # name, scenario, want text ('' for none), screen
         start_xvfb "$screen" || {
             printf '%s\t%s\t-\t-\t-\t-\t-\t-\t%s\n' "$name" "n/a" "Xvfb refused screen $screen" >>"$results"
             echo "$name: Xvfb refused $screen"
+            rm -rf "$tree"
             return
         }
     fi

@@ -12,7 +12,9 @@
 # plays level 1 (its per-thread heaps capped). Then signals: SIGTERM the
 # moment a level start writes its new file of "cooked.bin" (the game ends by
 # it and leaves nothing of the file), and a game started with SIGCHLD ignored
-# whose reader program exits at once (the line still says how it ended). The
+# whose reader program exits at once (the line still says how it ended). Last
+# R held in level 1 and let go while another program holds the keyboard: the
+# restarts stop (at most 2 in the 10 s after the grab). The
 # whole round runs from bench/hostile.
 # Usage: hostile_round_test.sh QUORVANE_BINARY DATA_DIR OUTPUT_DIR
 set -u
@@ -23,7 +25,7 @@ while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do numbe
 here=$(dirname "$(realpath "$0")")
 cases=(pic_65535x1_intropic mesh_fan50k_l1 cooked_folder wav_ffffffff_menu shader_linkloop_simple_frag
        reader_exit0 no_tree stdout_closed stdout_head from_repo_root fsize_16k as_1000
-       cook_TERM reader_exit0_sigchld_ignored)
+       cook_TERM reader_exit0_sigchld_ignored grab_r_level)
 "$here/../../bench/hostile/hostile_round.sh" "$binary" "$data" "$out" "$number" "${cases[@]}"
 results="$out/results.tsv"
 [ -f "$results" ] || { echo "no results"; exit 1; }

@@ -85,7 +85,16 @@ void stopWatchingXErrors() {
     xWatch = XWatch{};
 }
 
-void onGlfw3Key(GLFWwindow*, int key, int /*scancode*/, int action, int /*mods*/) { deliverKey(key, action); }
+// The X key code of each key's last press (GLFW 3's scancode on X11 is the
+// key code), by GLFW 3 code; 0 for none yet. The press that the library
+// still reads as down is the one to look up in the server's keymap.
+unsigned char pressedKeyCodes[KeyLatch::lastGlfw3Key + 1] = {};
+
+void onGlfw3Key(GLFWwindow*, int key, int scancode, int action, int /*mods*/) {
+    if (action != GLFW_RELEASE && key >= 0 && key <= KeyLatch::lastGlfw3Key && scancode >= 8 && scancode <= 255)
+        pressedKeyCodes[key] = static_cast<unsigned char>(scancode);
+    deliverKey(key, action);
+}
 void onGlfw3CursorPos(GLFWwindow*, double x, double y) { deliverCursor(x, y); }
 void onGlfw3Scroll(GLFWwindow*, double /*xOffset*/, double yOffset) { deliverScroll(yOffset); }
 void onGlfw3WindowSize(GLFWwindow*, int width, int height) { deliverWindowSize(width, height); }
@@ -161,6 +170,21 @@ public:
     void pollEvents() override { ::glfwPollEvents(); }
 
     bool keyDown(int glfw3Key) override { return window_ != nullptr && ::glfwGetKey(window_, glfw3Key) == GLFW_PRESS; }
+
+    // The server's keymap: one round trip, whoever holds the keyboard.
+    bool systemKeysDown(KeyLatch::KeySet& down) override {
+        Display* display = ::glfwGetX11Display();
+        if (window_ == nullptr || xWatch.lost || display == nullptr) return false;
+        char keymap[32] = {};
+        XQueryKeymap(display, keymap);
+        if (xWatch.lost) return false;
+        down.reset();
+        for (int key = 0; key <= KeyLatch::lastGlfw3Key; ++key) {
+            const unsigned code = pressedKeyCodes[key];
+            down[key] = code == 0 || (static_cast<unsigned char>(keymap[code / 8]) >> (code % 8) & 1u) != 0;
+        }
+        return true;
+    }
 
     void windowSize(int& width, int& height) override {
         width = height = 0;

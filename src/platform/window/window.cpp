@@ -201,8 +201,13 @@ void glfwSwapBuffers() {
         // this polling brings.
         for (int key : layer().keys.takeHeldBackReleases()) callKeyCallback(key, GLFW_RELEASE);
         backend().pollEvents();
+        if (!windowUsable()) return;
+        layer().keys.latch([](int glfw3Key) { return backend().keyDown(glfw3Key); },
+                           [](detail::KeyLatch::KeySet& down) { return backend().systemKeysDown(down); });
+        // Keys let go while another program held the keyboard: the game
+        // gets the releases the library never saw.
+        for (int key : layer().keys.takeLostReleases()) callKeyCallback(key, GLFW_RELEASE);
     });
-    if (windowUsable()) layer().keys.latch([](int glfw3Key) { return backend().keyDown(glfw3Key); });
 }
 
 int glfwGetKey(int key) {
@@ -283,8 +288,9 @@ void deliverKey(int glfw3Key, int glfw3Action) {
     LayerState& state = layer();
     if (state.gate.requested()) return;
     // The release of a press made in this same polling waits for the next.
-    if (!state.keys.noteEvent(glfw3Key, glfw3Action)) return;
-    callKeyCallback(glfw3Key, actionFromGlfw3(glfw3Action));
+    const int action = state.keys.noteEvent(glfw3Key, glfw3Action);
+    if (action < 0) return;
+    callKeyCallback(glfw3Key, actionFromGlfw3(action));
 }
 
 void deliverCursor(double x, double y) {

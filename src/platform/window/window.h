@@ -80,7 +80,10 @@ void glfwSwapBuffers();
 // reads GLFW_PRESS when it was down then or was pressed since the swap before,
 // so a press shorter than a frame is seen at one frame's polls. The release
 // of such a short press reaches the key callback one swap later, after that
-// frame. Released before the first swap.
+// frame. A key held over frames is checked against the keyboard as the X
+// server holds it: one let go while another program held the keyboard reads
+// GLFW_RELEASE from the next swap on, and its release reaches the key
+// callback in that swap. Released before the first swap.
 int glfwGetKey(int key);
 // Registration calls the size, position and wheel callbacks once at once
 // (with the window size, the cursor position and the wheel position), as 2.x did.

@@ -6,10 +6,12 @@
 // they use ("glfw3Key" or "key2").
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace glfw2::detail {
@@ -51,36 +53,80 @@ private:
 // release that ends a press made during the same polling is held back until
 // the next polling, so the game's key callback sees it after the frame that
 // saw the key down, as for a key held over frames.
+//
+// A key's release can also never reach the library: while another program
+// holds the keyboard (a lock screen, a global hotkey tool) every key event
+// goes to that program, and the library takes the focus changes such a grab
+// makes for passing ones. The library then reads the key as down for good.
+// So a key that the library reads as down, and that was not pressed during
+// this polling, is checked against the keyboard as the window system holds
+// it; one that is up there counts as released: the game's key callback gets
+// its release, and the key reads as up until the library reports it again
+// (a new press, which the library, still holding it down, calls a repeat).
 class KeyLatch {
 public:
     // GLFW 3 key codes run from 0 to this (GLFW_KEY_LAST).
     static constexpr int lastGlfw3Key = 348;
+    // A set of keys by GLFW 3 code.
+    using KeySet = std::bitset<lastGlfw3Key + 1>;
 
-    // A key event from event polling, in GLFW 3 terms. False for a release
-    // that is held back (takeHeldBackReleases); true when it goes on now.
-    bool noteEvent(int glfw3Key, int glfw3Action);
+    // A key event from event polling, in GLFW 3 terms. Returns the GLFW 3
+    // action that goes on to the game now, or -1 for none: a release held
+    // back (takeHeldBackReleases) or one already given (takeLostReleases).
+    // The first repeat of a key found released goes on as a press.
+    int noteEvent(int glfw3Key, int glfw3Action);
     // Event polling has returned: latch every key that has a 2.x code.
-    // downNow(glfw3Key) says whether the library reads the key as down now.
-    template <typename DownNow>
-    void latch(DownNow&& downNow) {
+    // downNow(glfw3Key) says whether the library reads the key as down now;
+    // readSystem(KeySet& down) fills the keys that the window system holds
+    // down now, in one query, and is false when it cannot say (the keys then
+    // count as the library reads them). It is called only while some key
+    // that the library reads as down is to be checked, at most once.
+    template <typename DownNow, typename ReadSystem>
+    void latch(DownNow&& downNow, ReadSystem&& readSystem) {
+        KeySet toCheck;
         for (int key = 0; key <= lastGlfw3Key; ++key) {
-            const bool down = pressedSinceLatch_[key] || (keyFromGlfw3(key) >= 0 && downNow(key));
-            latched_[key] = down;
+            const bool libraryDown = keyFromGlfw3(key) >= 0 && downNow(key);
+            if (!libraryDown) lost_[key] = false;
+            const bool heldOn = libraryDown && !lost_[key];
+            latched_[key] = pressedSinceLatch_[key] || heldOn;
+            if (heldOn && !pressedSinceLatch_[key]) toCheck.set(key);
             pressedSinceLatch_[key] = false;
         }
+        if (toCheck.none()) return;
+        KeySet systemDown;
+        if (!readSystem(systemDown)) return;
+        const KeySet released = toCheck & ~systemDown;
+        for (int key = 0; key <= lastGlfw3Key; ++key) {
+            if (!released[key]) continue;
+            latched_[key] = false;
+            lost_[key] = true;
+            lostReleases_.push_back(key);
+        }
+    }
+    // The same with no view of the window system's keyboard.
+    template <typename DownNow>
+    void latch(DownNow&& downNow) {
+        latch(std::forward<DownNow>(downNow), [](KeySet&) { return false; });
     }
     // The key as the last latch saw it; false for a code out of range.
     bool down(int glfw3Key) const;
     // The releases held back since the last call, oldest first (GLFW 3 key
     // codes); the list is emptied.
     std::vector<int> takeHeldBackReleases();
+    // The keys that the last latches found released behind the library's
+    // back, in key order (GLFW 3 codes); the list is emptied.
+    std::vector<int> takeLostReleases();
     // Every key up, nothing pending (a window closed or a fresh start).
     void clear();
 
 private:
     bool latched_[lastGlfw3Key + 1] = {};
     bool pressedSinceLatch_[lastGlfw3Key + 1] = {};
+    // Read as down by the library but found up: counts as up until the
+    // library reports the key again.
+    bool lost_[lastGlfw3Key + 1] = {};
     std::vector<int> heldBack_;
+    std::vector<int> lostReleases_;
 };
 
 // ---- Termination from inside a callback.
@@ -169,6 +215,10 @@ public:
     virtual void pollEvents() = 0;
     // The key as the library reads it now (after the last event polling).
     virtual bool keyDown(int glfw3Key) = 0;
+    // The keyboard as the window system itself holds it now, read in one
+    // query: `down` gets the keys that are down there (a key the back end
+    // cannot name there counts as down). False when it cannot say.
+    virtual bool systemKeysDown(KeyLatch::KeySet& down) = 0;
     virtual void windowSize(int& width, int& height) = 0;
     virtual void cursorPosition(double& x, double& y) = 0;
     virtual void setCursorPosition(double x, double y) = 0;

@@ -138,15 +138,22 @@ int actionFromGlfw3(int glfw3Action) {
 
 static_assert(KeyLatch::lastGlfw3Key == GLFW_KEY_LAST, "the latch must hold every GLFW 3 key");
 
-bool KeyLatch::noteEvent(int glfw3Key, int glfw3Action) {
-    if (glfw3Key < 0 || glfw3Key > lastGlfw3Key) return true;
+int KeyLatch::noteEvent(int glfw3Key, int glfw3Action) {
+    if (glfw3Key < 0 || glfw3Key > lastGlfw3Key) return glfw3Action;
+    if (lost_[glfw3Key]) {
+        // The library reports a key found released: its release was already
+        // given, and anything else is a new press.
+        lost_[glfw3Key] = false;
+        if (glfw3Action == GLFW_RELEASE) return -1;
+        glfw3Action = GLFW_PRESS;
+    }
     if (glfw3Action == GLFW_PRESS) {
         pressedSinceLatch_[glfw3Key] = true;
     } else if (glfw3Action == GLFW_RELEASE && pressedSinceLatch_[glfw3Key]) {
         heldBack_.push_back(glfw3Key);
-        return false;
+        return -1;
     }
-    return true;
+    return glfw3Action;
 }
 
 bool KeyLatch::down(int glfw3Key) const { return glfw3Key >= 0 && glfw3Key <= lastGlfw3Key && latched_[glfw3Key]; }
@@ -154,6 +161,12 @@ bool KeyLatch::down(int glfw3Key) const { return glfw3Key >= 0 && glfw3Key <= la
 std::vector<int> KeyLatch::takeHeldBackReleases() {
     std::vector<int> releases;
     releases.swap(heldBack_);
+    return releases;
+}
+
+std::vector<int> KeyLatch::takeLostReleases() {
+    std::vector<int> releases;
+    releases.swap(lostReleases_);
     return releases;
 }
 

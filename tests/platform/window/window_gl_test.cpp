@@ -1,7 +1,8 @@
 // The window layer over the real GLFW 3 on a virtual display: the game's
 // window request, callbacks at registration, a TGA picture uploaded and read
-// back, real short and held key presses as the frame's polls see them, and a
-// real key press that quits from inside the key callback.
+// back, real short and held key presses as the frame's polls see them, a
+// key let go while another client held the keyboard, and a real key press
+// that quits from inside the key callback.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "other_client.h"
 #include "pin_loaded_libraries.h"
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
@@ -164,6 +166,41 @@ TEST(WindowOverGlfw3, GameWindowCallbacksPicturesAndQuitFromACallback) {
     glfwSwapBuffers();
     EXPECT_EQ(glfwGetKey('B'), GLFW_RELEASE);
     EXPECT_EQ(keyEvents, (std::vector<std::pair<int, int>>{{'B', GLFW_PRESS}, {'B', GLFW_RELEASE}}));
+
+    // A key let go while another client holds the keyboard: its release
+    // goes to that client, and GLFW reads the key as down for good. It reads
+    // up from the next swap, and its release reaches the callback once; a
+    // key still down when the grab ends stays held; pressed again, R is seen.
+    keyEvents.clear();
+    ASSERT_TRUE(sendKeys("keydown r keydown s"));
+    glfwSwapBuffers();
+    glfwSwapBuffers();
+    ASSERT_EQ(glfwGetKey('R'), GLFW_PRESS);
+    ASSERT_TRUE(other_client::grabKeyboard());
+    ASSERT_TRUE(sendKeys("keyup r"));
+    glfwSwapBuffers();
+    EXPECT_EQ(glfwGetKey('R'), GLFW_RELEASE);
+    EXPECT_EQ(glfwGetKey('S'), GLFW_PRESS);
+    other_client::releaseKeyboard();
+    for (int frame = 0; frame < 3; ++frame) {
+        glfwSwapBuffers();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(glfwGetKey('R'), GLFW_RELEASE) << "after the grab, frame " << frame;
+        EXPECT_EQ(glfwGetKey('S'), GLFW_PRESS) << "after the grab, frame " << frame;
+    }
+    ASSERT_TRUE(sendKeys("keydown r"));
+    glfwSwapBuffers();
+    EXPECT_EQ(glfwGetKey('R'), GLFW_PRESS);
+    ASSERT_TRUE(sendKeys("keyup r keyup s"));
+    glfwSwapBuffers();
+    EXPECT_EQ(glfwGetKey('R'), GLFW_RELEASE);
+    EXPECT_EQ(glfwGetKey('S'), GLFW_RELEASE);
+    EXPECT_EQ(keyEvents, (std::vector<std::pair<int, int>>{{'R', GLFW_PRESS},
+                                                           {'S', GLFW_PRESS},
+                                                           {'R', GLFW_RELEASE},
+                                                           {'R', GLFW_PRESS},
+                                                           {'R', GLFW_RELEASE},
+                                                           {'S', GLFW_RELEASE}}));
 
     // A real Escape through the X server, released inside a swap: the
     // callback quits; the layer must survive polling and end closed.

@@ -422,6 +422,150 @@ TEST_F(WindowLayer, HeldBackReleaseThatQuitsEndsTheWindowOnce) {
     EXPECT_EQ(glfwGetKey('W'), GLFW_RELEASE);
 }
 
+// ---- Keys let go while another program held the keyboard -----------------------
+
+// Frame by frame, what happens to R before the frame's swap, in the library
+// (GLFW 3) and in the window system (the X server's keymap):
+//   P  pressed: down in both, a press event
+//   R  let go: up in both, a release event
+//   p  pressed while the library still reads it down: down in the window
+//      system, and the library calls the press a repeat
+//   g  let go while another program held the keyboard: up in the window
+//      system only, no event
+//   h  pressed while another program held the keyboard: down in the window
+//      system only, no event
+//   F  the window lost the focus: the library lets go of every key it reads
+//      as down (a release event), the window system keeps it down
+struct GrabCase {
+    const char* name;
+    std::vector<std::string> frames;
+    std::vector<int> reads;                      // R after each frame's swap
+    std::vector<std::pair<int, int>> callbacks;  // all the key callback got, in order
+    bool systemKnown = true;                     // the window system can say
+};
+
+TEST_F(WindowLayer, AKeyCountsAsHeldOnlyWhileTheWindowSystemHoldsItDown) {
+    constexpr int r = 'R', down = GLFW_PRESS, up = GLFW_RELEASE;
+    const std::pair<int, int> press{r, GLFW_PRESS}, release{r, GLFW_RELEASE};
+    const GrabCase cases[] = {
+        // The fault: held for ever, the level restarting every frame.
+        {"LetGoDuringAGrabReadsUpAfterIt", {"P", "", "g", "", ""}, {down, down, up, up, up}, {press, release}},
+        // Holding R restarts every frame, grab or not.
+        {"StillDownAfterAGrabStaysHeld", {"P", "", "", ""}, {down, down, down, down}, {press}},
+        {"PressedAgainAfterwardsIsSeen",
+         {"P", "g", "", "p", "", "R", ""},
+         {down, up, up, down, down, up, up},
+         {press, release, press, release}},
+        {"TappedAgainWithinOneFrameAfterwards",
+         {"P", "g", "pR", ""},
+         {down, up, down, up},
+         {press, release, press, release}},
+        // The library's own release, when the focus goes, comes too late: given once.
+        {"FocusLostLaterGivesNoSecondRelease",
+         {"P", "g", "F", "", "P"},
+         {down, up, up, up, down},
+         {press, release, press}},
+        // A press and release within one frame counts as held for that frame,
+        // though the window system holds nothing down by the swap.
+        {"ShortPressWithinOneFrameStillCounts", {"PR", "", ""}, {down, up, up}, {press, release}},
+        {"ShortPressAfterAGrabStillCounts",
+         {"P", "g", "pR", "", "PR", ""},
+         {down, up, down, up, down, up},
+         {press, release, press, release, press, release}},
+        // Pressed while another program held the keyboard: the library never
+        // saw it, and neither does the game until it is pressed again.
+        {"PressedDuringAGrabIsNotMadeUp", {"h", ""}, {up, up}, {}},
+        // A window system that cannot say leaves keys as the library reads them.
+        {"WindowSystemThatCannotSay", {"P", "g", ""}, {down, down, down}, {press}, false},
+    };
+    openGameWindow();
+    glfwSetKeyCallback(recordKey);
+    for (const GrabCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ASSERT_EQ(testCase.frames.size(), testCase.reads.size());
+        fake.keysDown.clear();
+        fake.systemKeys = std::set<int>{};
+        fake.systemKnown = testCase.systemKnown;
+        glfwSwapBuffers();
+        seen.keys.clear();
+        for (std::size_t frame = 0; frame < testCase.frames.size(); ++frame) {
+            SCOPED_TRACE(frame);
+            for (char step : testCase.frames[frame]) {
+                switch (step) {
+                    case 'P':
+                        fake.systemKeys->insert(r);
+                        queuePress(r);
+                        break;
+                    case 'R':
+                        queue([this, key = r] { fake.systemKeys->erase(key); });
+                        queueRelease(r);
+                        break;
+                    case 'p':
+                        queue([this, key = r] {
+                            fake.systemKeys->insert(key);
+                            glfw2::detail::deliverKey(key, kGlfw3Repeat);
+                        });
+                        break;
+                    case 'g':
+                        fake.systemKeys->erase(r);
+                        break;
+                    case 'h':
+                        fake.systemKeys->insert(r);
+                        break;
+                    case 'F':
+                        queueRelease(r);
+                        break;
+                }
+            }
+            glfwSwapBuffers();
+            EXPECT_EQ(glfwGetKey('R'), testCase.reads[frame]);
+        }
+        // Whatever was left down goes up (and its release is not judged).
+        const bool leftDown = fake.keysDown.count(r) != 0;
+        EXPECT_EQ(seen.keys, testCase.callbacks);
+        if (leftDown) {
+            fake.systemKeys->erase(r);
+            queueRelease(r);
+            glfwSwapBuffers();
+            glfwSwapBuffers();
+        }
+    }
+}
+
+TEST_F(WindowLayer, SpaceLetGoDuringAGrabEndsTheAbility) {
+    // The ability lasts while Space reads as held and ends on its release:
+    // a release that went to another program must still end it.
+    openGameWindow();
+    glfwSetKeyCallback(endAbilityOnSpaceRelease);
+    fake.systemKeys = std::set<int>{' '};
+    queuePress(' ');
+    glfwSwapBuffers();
+    abilityOn = glfwGetKey(GLFW_KEY_SPACE) == GLFW_PRESS;
+    ASSERT_TRUE(abilityOn);
+    fake.systemKeys->clear();  // let go while another program held the keyboard
+    glfwSwapBuffers();
+    EXPECT_EQ(glfwGetKey(GLFW_KEY_SPACE), GLFW_RELEASE);
+    EXPECT_FALSE(abilityOn);
+}
+
+TEST_F(WindowLayer, WindowSystemIsAskedOnlyWhileAKeyIsHeldAndOncePerSwap) {
+    openGameWindow();
+    glfwSwapBuffers();
+    glfwSwapBuffers();
+    EXPECT_EQ(fake.systemReads, 0) << "nothing held: no query";
+    queuePress('W');
+    queuePress(kGlfw3Escape);
+    queueRelease(kGlfw3Escape);
+    glfwSwapBuffers();
+    EXPECT_EQ(fake.systemReads, 0) << "pressed during this polling: held for the frame unasked";
+    glfwSwapBuffers();
+    glfwSwapBuffers();
+    EXPECT_EQ(fake.systemReads, 2) << "W held over two swaps: one query each";
+    queueRelease('W');
+    glfwSwapBuffers();
+    EXPECT_EQ(fake.systemReads, 2);
+}
+
 TEST_F(WindowLayer, WheelAccumulatesAndSettingItDoesNotCallBack) {
     openGameWindow();
     glfwSetMouseWheelCallback(recordWheel);  // registration: 0

@@ -102,9 +102,9 @@ TEST(KeyActions, RepeatIsDropped) {
 
 TEST(KeyLatch, CodesOutOfRangePassThroughAndReadAsUp) {
     glfw2::detail::KeyLatch latch;
-    EXPECT_TRUE(latch.noteEvent(-1, 1));  // GLFW 3's unknown key
-    EXPECT_TRUE(latch.noteEvent(-1, 0));
-    EXPECT_TRUE(latch.noteEvent(glfw2::detail::KeyLatch::lastGlfw3Key + 1, 1));
+    EXPECT_EQ(latch.noteEvent(-1, 1), 1);  // GLFW 3's unknown key
+    EXPECT_EQ(latch.noteEvent(-1, 0), 0);
+    EXPECT_EQ(latch.noteEvent(glfw2::detail::KeyLatch::lastGlfw3Key + 1, 1), 1);
     latch.latch([](int) { return true; });
     EXPECT_FALSE(latch.down(-1));
     EXPECT_FALSE(latch.down(glfw2::detail::KeyLatch::lastGlfw3Key + 1));
@@ -115,9 +115,9 @@ TEST(KeyLatch, CodesOutOfRangePassThroughAndReadAsUp) {
 
 TEST(KeyLatch, ClearDropsLatchedKeysAndHeldBackReleases) {
     glfw2::detail::KeyLatch latch;
-    EXPECT_TRUE(latch.noteEvent('W', 1));
-    EXPECT_FALSE(latch.noteEvent('W', 0));
-    EXPECT_TRUE(latch.noteEvent('W', 2));  // a repeat changes nothing
+    EXPECT_EQ(latch.noteEvent('W', 1), 1);
+    EXPECT_EQ(latch.noteEvent('W', 0), -1);  // held back
+    EXPECT_EQ(latch.noteEvent('W', 2), 2);   // a repeat changes nothing
     latch.latch([](int) { return false; });
     EXPECT_TRUE(latch.down('W'));
     latch.clear();
