@@ -37,6 +37,9 @@
 # check), its exit code and how long it took;
 # exits with the test run's exit code (2 when the chroot could not be made).
 set -euo pipefail
+# All of it in one block, read whole before it runs: the file may change
+# under a long run (a checkout, a merge) without changing the run.
+{
 
 dir=/work/chroot-fresh
 log=""
@@ -190,3 +193,4 @@ echo "commit $sha: $command exited $status"
 echo "time: $((made - start)) s to make and copy the chroot and clone, $((end - made)) s for the test run"
 echo "log: $log"
 exit $status
+}

@@ -1,6 +1,6 @@
 # Shared by the scripts of the tests and benchmarks that call programs beyond
-# the game (tests/e2e, tests/smoke, bench/hostile). Source it; it runs nothing
-# by itself.
+# the game (tests/e2e, tests/smoke, bench/hostile and the other benchmarks
+# that drive the game). Source it; it runs nothing by itself.
 #
 # The Debian package of every such program that a fresh Debian 12 may lack,
 # as "program package": each of these packages is in scripts/setup.sh's list
