@@ -16,6 +16,10 @@
 #     -n          make the bare chroot anew even where DIR already has one
 #     -c COMMAND  run COMMAND in the clone in place of ./scripts/test.sh (to
 #                 try one part, or this tool itself: -c 'exit 3')
+#   e.g. tools/fresh_debian_check.sh /work/main main
+# The first run makes the bare chroot (a few minutes); a whole test run then
+# takes about half an hour on a machine shared with other builds. One check
+# at a time in one DIR (a second one there is refused); another DIR for two.
 #
 # DIR/base is the bare chroot: debootstrap, git and the host's apt set-up
 # (sources, their keyrings, the apt.conf.d entries that reach the mirror:
@@ -77,6 +81,8 @@ sha=$(git -C "$repo" rev-parse --verify --quiet "$commit^{commit}") ||
     fail "$commit is not a commit of $repo"
 mkdir -p "$dir"
 dir=$(realpath "$dir")
+exec 9>"$dir/lock"
+flock -n 9 || fail "another check is running in $dir"
 case "$dir/" in "$repo"/*) fail "the chroot ($dir) must lie outside the repository" ;; esac
 base=$dir/base
 run=$dir/run
@@ -182,7 +188,7 @@ unshare --mount --propagation private /bin/bash -c '
     status=${PIPESTATUS[0]}
     for m in tmp dev/shm dev/pts dev sys proc; do umount -l "$run/$m" 2>/dev/null; done
     exit $status
-' fresh-check "$run" "$log" "$command"
+' fresh-check "$run" "$log" "$command" 9>&-
 status=$?
 set -e
 
