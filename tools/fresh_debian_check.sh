@@ -181,10 +181,14 @@ unshare --mount --propagation private /bin/bash -c '
     mount -t tmpfs -o mode=1777,nosuid,nodev shm "$run/dev/shm"
     mount --bind /tmp "$run/tmp"
     set +e
+    # The run starts with descriptors 0 to 2 only, whatever this was handed.
+    for fd in $(ls /proc/$$/fd); do
+        [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
+    done
     chroot "$run" /usr/bin/env -i HOME=/root LOGNAME=root USER=root SHELL=/bin/bash \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin CI=true \
         /bin/bash -c "cd /root/quorvane && $command" </dev/null 2>&1 |
-        while IFS= read -r line; do printf "%(%H:%M:%S)T %s\n" -1 "$line"; done >>"$log"
+        while IFS= read -r line || [ -n "$line" ]; do printf "%(%H:%M:%S)T %s\n" -1 "$line"; done >>"$log"
     status=${PIPESTATUS[0]}
     for m in tmp dev/shm dev/pts dev sys proc; do umount -l "$run/$m" 2>/dev/null; done
     exit $status
