@@ -25,10 +25,10 @@ else
 fi
 ((${#files[@]})) || { echo "format.sh: no .cpp or .h file found through $from in $(pwd -P)"; exit 1; }
 if [ "${1:-}" = "--check" ]; then
-  unformatted=()
-  for f in "${files[@]}"; do
-    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || unformatted+=("$f")
-  done
+  # One clang-format per file, as many at once as there are cores.
+  mapfile -t unformatted < <(printf '%s\0' "${files[@]}" |
+    xargs -0 -n 8 -P "$(nproc)" sh -c 'for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh |
+    LC_ALL=C sort)
   if ((${#unformatted[@]})); then
     echo "Not formatted (run scripts/format.sh): ${unformatted[*]}"
     exit 1
