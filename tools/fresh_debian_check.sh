@@ -192,7 +192,10 @@ unshare --mount --propagation private /bin/bash -c '
     status=${PIPESTATUS[0]}
     for m in tmp dev/shm dev/pts dev sys proc; do umount -l "$run/$m" 2>/dev/null; done
     exit $status
-' fresh-check "$run" "$log" "$command" 9>&-
+' fresh-check "$run" "$log" "$command" 9>&- &
+# Waited for in the background, so that a signal to this script is acted on
+# at once (the traps above), not when the run is over.
+wait $!
 status=$?
 set -e
 
