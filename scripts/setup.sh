@@ -7,6 +7,8 @@
 #                        tests under AddressSanitizer + UBSan, and a third,
 #                        build-release/, with the game and the readers of
 #                        outside data optimised as a Release build (-O3)
+#   setup.sh --list      prints the packages that setup.sh and --sanitize make
+#                        sure of, one a line, and does nothing else
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +19,15 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick
 )
-# The tests' run also checks the sources' formatting.
-[ "${1:-}" = "--game" ] || packages+=(clang-format)
+# The tests' run also checks the sources' formatting; the tests' scripts call
+# these beyond Debian's Essential packages (which programs, for what:
+# tests/common/required_tools.sh).
+[ "${1:-}" = "--game" ] || packages+=(clang-format git time python3 procps mawk mount)
+# setup.sh --list: the packages it makes sure of, one a line; nothing else.
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,7 +36,10 @@ done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "setup.sh: sudo is not installed (package sudo); run it as root"; exit 1; }
+    sudo_cmd=(sudo)
+  fi
   "${sudo_cmd[@]}" apt-get update
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -43,6 +43,8 @@ mkdir -p "$out/hud"
 rm -f "$out"/hud/* "$out"/*.png "$out/table.txt"
 console="$out/console.log"
 
+source "$(dirname "$0")/../../tests/common/required_tools.sh"
+require_tools bench_e2e Xvfb xdotool import compare awk || exit 1
 source "$(dirname "$0")/../../tests/common/xvfb_session.sh"
 source "$(dirname "$0")/../level_numbers.sh"
 levels=${BENCH_LEVELS:-$(level_numbers)} || { echo "no levels in the level table"; exit 1; }

@@ -29,6 +29,8 @@ console="$out/console.log"
 table="$out/soak.tsv"
 rm -f "$console" "$table" "$out"/*.png
 
+source "$(dirname "$0")/../../tests/common/required_tools.sh"
+require_tools bench_soak Xvfb xdotool import awk || exit 1
 source "$(dirname "$0")/../../tests/common/xvfb_session.sh"
 source "$(dirname "$0")/../level_numbers.sh"
 levels=$(level_numbers) || { echo "no levels in the level table"; exit 1; }

@@ -33,6 +33,8 @@ limit_seconds=${LIMIT_SECONDS:-120}
 limit_kib=$((${LIMIT_MIB:-3072} * 1024))
 mkdir -p "$work"
 
+source "$(dirname "$0")/../../tests/common/required_tools.sh"
+require_tools bench_tga_memory Xvfb awk || exit 1
 source "$(dirname "$0")/../../tests/common/xvfb_session.sh"
 start_xvfb "${XVFB_FIRST:-270}" "${XVFB_LAST:-300}" || { echo "no free X display"; exit 1; }
 

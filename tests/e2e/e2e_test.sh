@@ -20,7 +20,10 @@ fail() {
     failures=$((failures + 1))
 }
 
-# ---- Our own X server on a free display number.
+# ---- The programs it drives the game with, then our own X server on a free
+# display number.
+source "$(dirname "$0")/../common/required_tools.sh"
+require_tools e2e_menu_play Xvfb xdotool import identify compare || exit 1
 source "$(dirname "$0")/../common/xvfb_session.sh"
 start_xvfb 70 140 || { echo "FAIL: no free X display"; exit 1; }
 echo "display $DISPLAY"

@@ -25,6 +25,8 @@ fail() {
 }
 
 # ---- A copy of the run-time tree made of links, with the models replaced.
+source "$(dirname "$0")/../common/required_tools.sh"
+require_tools e2e_hostile_models Xvfb xdotool || exit 1
 tree=$(mktemp -d)
 source "$(dirname "$0")/../common/xvfb_session.sh"
 trap 'cleanup; rm -rf "$tree"' EXIT

@@ -4,6 +4,8 @@
 # Escape through the X server as a player would, and expects exit code 0.
 #   run_smoke.sh <game binary> [line the context attempt must print]
 set -u
+source "$(dirname "$0")/../common/required_tools.sh"
+require_tools "smoke test" xdotool || exit 1
 game=$1
 expected_context=${2:-}
 log=$(mktemp)

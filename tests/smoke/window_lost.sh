@@ -6,6 +6,8 @@
 # line saying why, without Xlib's own error report.
 #   window_lost.sh <game binary> <destroy_window helper>
 set -u
+source "$(dirname "$0")/../common/required_tools.sh"
+require_tools "window lost test" xdotool || exit 1
 game=$1
 destroy_window=$2
 log=$(mktemp)

@@ -187,10 +187,13 @@ TEST_F(ReaderGuardTest, ReadingInProcessKeepsTheSameDepthLimit) {
 // ---------------------------------------------------------------- the reader's limits
 
 TEST_F(ReaderGuardTest, AReaderPastItsWallTimeIsStoppedAndTheNextFileGetsANewOne) {
+    // The test reader takes 1 s over the file, so that it is late however
+    // soon the game looks: an answer already waiting would be taken.
+    fbx::setReaderProgram(QV_TEST_READER);
     fbx::ReaderLimits limits;
     limits.wallMilliseconds = 0;
     fbx::setReaderLimits(limits);
-    const Load late = load(writeText("late.fbx", goodModel));
+    const Load late = load(writeText("late_slow.fbx", goodModel));
     ASSERT_EQ(late.reasons.size(), 1u) << late.log;
     EXPECT_EQ(late.reasons[0], "the FBX reader took longer than 0 s on it");
     EXPECT_EQ(late.positions, 0u);

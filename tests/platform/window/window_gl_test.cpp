@@ -39,6 +39,10 @@ void onKeyRecord(int key, int action) { keyEvents.push_back({key, action}); }
 // Sends key events through the X server to the window under the pointer and
 // gives the server time to hand them to us.
 bool sendKeys(const std::string& xdotoolArguments) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        ADD_FAILURE() << "xdotool is not installed (package xdotool)";
+        return false;
+    }
     const std::string command = "xdotool mousemove 200 200 " + xdotoolArguments + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -207,7 +211,7 @@ TEST(WindowOverGlfw3, GameWindowCallbacksPicturesAndQuitFromACallback) {
     glfwSetKeyCallback(onKeyQuit);
     glClear(GL_COLOR_BUFFER_BIT);
     glfwSwapBuffers();
-    if (std::system("xdotool mousemove 200 200 keydown Escape sleep 0.2 keyup Escape >/dev/null 2>&1") != 0) {
+    if (!sendKeys("keydown Escape sleep 0.2 keyup Escape")) {
         glfwTerminate();
         GTEST_SKIP() << "xdotool could not send a key";
     }
