@@ -31,7 +31,7 @@ set -u
 # Every program the round and its cases call beyond the Essential ones: one
 # line for each that is missing, and no case is run.
 source "$(dirname "$(realpath "$0")")/../../tests/common/required_tools.sh"
-require_tools "hostile round" Xvfb xdotool /usr/bin/time python3 pgrep mount umount awk || exit 1
+require_tools "hostile round" Xvfb xdotool /usr/bin/time python3 pgrep mount umount awk import compare || exit 1
 binary=$(realpath "$1")
 data_dir=$(realpath "$2")
 out=$(realpath -m "$3")

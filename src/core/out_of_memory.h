@@ -6,8 +6,9 @@
 // From now on a std::bad_alloc that nothing catches (on any thread, also one
 // that meets a function that may not throw) ends the game with one line on
 // standard output, "Out of memory while <what the game was doing>", naming
-// the address-space or data limit where one is set, then stops the model
-// reader's process group and ends the process with status 1. Nothing is
+// the address-space or data limit where one is set, then undoes what a
+// signal's end would (the model reader's process group stopped, a file
+// half-way written removed) and ends the process with status 1. Nothing is
 // allocated on that path and no exit handler runs: other threads may still
 // be running. A std::bad_alloc that code catches stays with that code (a
 // picture too large for what is left is refused with its own line and the

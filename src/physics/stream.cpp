@@ -68,6 +68,13 @@ void removeLeftNewFiles(const std::string& target) {
 // (`note`) before it exists; null with errno set on failure, and no note.
 std::FILE* createBeside(const std::string& target, std::string& created, int& note) {
     static std::atomic<unsigned> serial{0};
+    // The note goes with a failure; errno stays the failure's.
+    const auto forget = [&note] {
+        const int error = errno;
+        signal_exit::forgetFileToRemove(note);
+        note = -1;
+        errno = error;
+    };
     for (int attempt = 0; attempt < 100; ++attempt) {
         created = target + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".part";
         note = signal_exit::noteFileToRemove(created.c_str());
@@ -77,16 +84,12 @@ std::FILE* createBeside(const std::string& target, std::string& created, int& no
             const int error = errno;
             ::close(fd);
             ::unlink(created.c_str());
-            signal_exit::forgetFileToRemove(note);
-            note = -1;
             errno = error;
+            forget();
             return nullptr;
         }
-        const int error = errno;
-        signal_exit::forgetFileToRemove(note);
-        note = -1;
-        errno = error;
-        if (error != EEXIST) return nullptr;
+        forget();
+        if (errno != EEXIST) return nullptr;
     }
     return nullptr;
 }
